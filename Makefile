@@ -1,0 +1,28 @@
+# The two commands of the README, plus a few conveniences.
+BUILD ?= build
+JOBS  ?= 2
+
+.PHONY: deps build run test bench contact-sheet clean
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the program with the emulated keyboard.
+run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "No display found (DISPLAY is empty): starting under xvfb-run, nothing will be visible."; \
+	  xvfb-run -a $(BUILD)/bin/vx70lum Simulate; \
+	else $(BUILD)/bin/vx70lum Simulate; fi
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf $(BUILD)

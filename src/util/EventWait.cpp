@@ -1,0 +1,94 @@
+#include "util/EventWait.h"
+#include "util/ProcessState.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace {
+
+// Bound for one sleep, so that a state change made without an event is still
+// seen promptly.
+constexpr auto kMaxSleep = std::chrono::milliseconds(10);
+
+// A timerfd watched by the event loop: arming it wakes a blocked
+// processEvents() at a nanosecond-precise time.
+class WakeTimer {
+public:
+    WakeTimer()
+        : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (fd_ >= 0) {
+            notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_, &QSocketNotifier::activated, [fd = fd_] {
+                uint64_t expirations;
+                [[maybe_unused]] auto n = ::read(fd, &expirations, sizeof expirations);
+            });
+        }
+    }
+    ~WakeTimer()
+    {
+        delete notifier_;
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    WakeTimer(const WakeTimer&) = delete;
+    WakeTimer& operator=(const WakeTimer&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+
+    void armAt(SteadyClock::time_point when)
+    {
+        // steady_clock is CLOCK_MONOTONIC on Linux.
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+        if (ns <= 0)
+            ns = 1;
+        itimerspec spec{};
+        spec.it_value.tv_sec = ns / 1000000000;
+        spec.it_value.tv_nsec = ns % 1000000000;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
+private:
+    int fd_;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& done, SteadyClock::time_point deadline)
+{
+    WakeTimer wake;
+    for (;;) {
+        if (done())
+            return true;
+        auto now = SteadyClock::now();
+        if (now >= deadline || IsTerminating())
+            return false;
+        if (!wake.valid()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            continue;
+        }
+        wake.armAt(std::min(deadline, now + kMaxSleep));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::microseconds timeout)
+{
+    return PumpUntil(done, SteadyClock::now() + timeout);
+}
+
+void WaitPumping(int milliseconds)
+{
+    PumpUntil([] { return false; }, std::chrono::milliseconds(milliseconds));
+}
+
+uint32_t TickCount()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(SteadyClock::now().time_since_epoch()).count());
+}

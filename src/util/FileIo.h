@@ -1,0 +1,15 @@
+#pragma once
+// Whole-file reads and crash-safe writes: data goes to a temporary file in the
+// same folder that is renamed over the old one, so a crash or a full disk never
+// leaves a half-written file.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+bool WriteFileAtomic(const QString& path, const QByteArray& data);
+bool WriteFileAtomic(const QString& path, const void* data, size_t length);
+// The file's bytes, or nothing when it cannot be read or is larger than maxSize.
+std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize = 64 << 20);
+// Reads a file that must be exactly `length` bytes long into data; false otherwise
+// (data is then left untouched).
+bool ReadFileExact(const QString& path, void* data, size_t length);

@@ -1,0 +1,99 @@
+#include "util/ProcessState.h"
+#include "util/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString exeDir;
+QString skinDir;
+QString configDir;
+
+bool showAtStart = true;
+bool deleteDataOnExit = false;
+bool demoMode = false;
+bool appConstructed = false;
+bool appStarted = false;
+
+namespace {
+bool terminationRequested = false;
+int openDialogCount = 0;
+int skinHandlerDepth = 0;
+bool popupMenuShowing = false;
+bool firmwareUpdateRunning = false;
+bool firmwareDownloadActive = false;
+TClassDevice* firmwareUpdateDevice = nullptr;
+
+bool IsWritableFolder(const QString& path)
+{
+    QFileInfo info(path);
+    return info.isDir() && info.isWritable();
+}
+} // namespace
+
+void InitProgramFolders()
+{
+    exeDir = ProgramFolder();
+    skinDir = exeDir + "skins/";
+    configDir = exeDir + "config/";
+    if (!IsWritableFolder(configDir) && !IsWritableFolder(exeDir)) {
+        QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + "/.config";
+        configDir = base + "/vx70lum/";
+    }
+}
+
+void SetProgramFolders(const QString& exe, const QString& skins, const QString& config)
+{
+    exeDir = exe;
+    skinDir = skins;
+    configDir = config;
+}
+
+bool IsTerminating() { return terminationRequested || QCoreApplication::closingDown(); }
+void RequestTermination()
+{
+    terminationRequested = true;
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+void ClearTerminationRequest() { terminationRequested = false; }
+
+void NoteDialogOpen(bool opening)
+{
+    if (opening)
+        ++openDialogCount;
+    else if (openDialogCount > 0)
+        --openDialogCount;
+}
+bool IsDialogOpen() { return openDialogCount > 0; }
+
+void NoteSkinHandler(bool entering)
+{
+    if (entering)
+        ++skinHandlerDepth;
+    else if (skinHandlerDepth > 0)
+        --skinHandlerDepth;
+}
+bool IsSkinHandlerRunning() { return skinHandlerDepth > 0; }
+
+void SetPopupMenuShowing(bool showing) { popupMenuShowing = showing; }
+bool IsPopupMenuShowing() { return popupMenuShowing; }
+
+bool IsFirmwareUpdateRunning() { return firmwareUpdateRunning; }
+void SetFirmwareUpdateRunning(bool running, TClassDevice* device)
+{
+    firmwareUpdateRunning = running;
+    firmwareUpdateDevice = running ? device : nullptr;
+}
+bool IsFirmwareDownloadActive() { return firmwareDownloadActive; }
+void SetFirmwareDownloadActive(bool active) { firmwareDownloadActive = active; }
+TClassDevice* GetFirmwareUpdateDevice() { return firmwareUpdateDevice; }
+void ClearFirmwareUpdateState()
+{
+    firmwareUpdateRunning = false;
+    firmwareDownloadActive = false;
+    firmwareUpdateDevice = nullptr;
+}

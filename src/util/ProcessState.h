@@ -1,0 +1,45 @@
+#pragma once
+// Process-wide state that every layer reads: the program's folders, the start
+// flags and the activity state that automatic work checks before it acts.
+#include <QString>
+
+class TClassDevice;
+
+// Folders, each with a trailing slash. Set once by InitProgramFolders.
+extern QString exeDir;
+extern QString skinDir;
+extern QString configDir;
+
+// exeDir from the program file; skinDir beside it; configDir beside it, or
+// under $XDG_CONFIG_HOME/vx70lum/ when the program folder is not writable.
+void InitProgramFolders();
+// For tests and tools: every folder set explicitly.
+void SetProgramFolders(const QString& exe, const QString& skins, const QString& config);
+
+// Start flags.
+extern bool showAtStart;
+extern bool deleteDataOnExit;
+extern bool demoMode;
+extern bool appConstructed;
+extern bool appStarted;
+
+// Application termination was requested (or Qt is closing down).
+bool IsTerminating();
+void RequestTermination();
+void ClearTerminationRequest(); // tests only
+
+// Activity state.
+void NoteDialogOpen(bool opening);
+bool IsDialogOpen();
+void NoteSkinHandler(bool entering);
+bool IsSkinHandlerRunning();
+void SetPopupMenuShowing(bool showing);
+bool IsPopupMenuShowing();
+
+// Firmware-update state.
+bool IsFirmwareUpdateRunning();
+void SetFirmwareUpdateRunning(bool running, TClassDevice* device);
+bool IsFirmwareDownloadActive();
+void SetFirmwareDownloadActive(bool active);
+TClassDevice* GetFirmwareUpdateDevice();
+void ClearFirmwareUpdateState();

@@ -1,0 +1,58 @@
+#include "util/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString WriteText(const QTemporaryDir& dir, const char* name, const QByteArray& text)
+{
+    QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+} // namespace
+
+TEST(IniFile, ReadsWithWindowsProfileSemantics)
+{
+    IniFile ini;
+    ini.parse("; comment\r\n[Setting]\r\n  Language = 2052 \r\nQuoted=\"a b\"\r\nlanguage=9\r\n[setting]\r\nOther=1\r\n");
+    EXPECT_EQ(ini.value("SETTING", "language"), "2052");  // case-insensitive, first wins, trimmed
+    EXPECT_EQ(ini.value("Setting", "Quoted"), "a b");      // one pair of quotes removed
+    EXPECT_EQ(ini.value("Setting", "Other", "x"), "x");    // a second section of the same name is not read
+    EXPECT_EQ(ini.value("Missing", "Key", "fallback"), "fallback");
+    EXPECT_EQ(ini.keys("Setting"), QStringList({"Language", "Quoted"}));
+}
+
+TEST(IniFile, WritingKeepsOtherLinesAndAddsKeysToTheirSection)
+{
+    QTemporaryDir dir;
+    QString path = WriteText(dir, "a.ini", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n");
+    IniFile ini(path);
+    ini.setValue("a", "z", "3");
+    ini.setValue("B", "Y", "4");
+    ini.setValue("C", "w", "5");
+    ASSERT_TRUE(ini.save());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\nY=4\r\n[C]\r\nw=5\r\n"));
+}
+
+TEST(IniNumber, HexAndDecimalReadsWriteTheDefaultBackOnlyIntoAnExistingFile)
+{
+    QTemporaryDir dir;
+    QString path = WriteText(dir, "n.ini", "[S]\r\nHex=1F\r\nDec=42\r\nEmpty=\r\nBad=zz\r\n");
+    EXPECT_EQ(ReadIniNumber(path, "S", "Hex", 0, true), 31);
+    EXPECT_EQ(ReadIniNumber(path, "S", "Dec", 0, false), 42);
+    EXPECT_EQ(ReadIniNumber(path, "S", "Bad", 7, false), 7);
+    EXPECT_EQ(ReadIniNumber(path, "S", "Empty", 10, true), 10);
+    EXPECT_EQ(IniFile(path).value("S", "Empty"), "000A");
+    EXPECT_EQ(ReadIniNumber(path, "S", "Missing", 5, false), 5);
+    EXPECT_EQ(IniFile(path).value("S", "Missing"), "5");
+
+    QString absent = dir.filePath("absent.ini");
+    EXPECT_EQ(ReadIniNumber(absent, "S", "K", 3, false), 3);
+    EXPECT_FALSE(QFile::exists(absent));
+}
