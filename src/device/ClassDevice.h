@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 #include <cstdint>
 
 class QWidget;
@@ -63,7 +64,7 @@ public:
     int savedProfile = 0;
     int selectedProfile = 0;
     std::array<std::array<char16_t, kExecutablePathUnits>, kProfileCount> executablePaths{};
-    std::array<TDevicePage*, kPageCount> pageSkins{};
+    std::array<std::unique_ptr<TDevicePage>, kPageCount> pageSkins{};
     int currentPage = 0;
     int requestedPage = -1;
     QString firmwareFileName;
@@ -145,8 +146,8 @@ public:
     bool WaitIdleGap();
     void TouchIoTime();
 
-    // Page ownership: the object deletes its pages on DestroyPages.
-    void SetPage(int index, TDevicePage* page);
+    // Gives the object page `index`; it replaces (and destroys) the previous one.
+    void SetPage(int index, std::unique_ptr<TDevicePage> page);
 
 private:
     bool TransferAllowed() const;
