@@ -1,0 +1,46 @@
+#pragma once
+// The interface texts: three parallel tables (English, Simplified Chinese,
+// Traditional Chinese) of kTextCount entries each. Every part of the program
+// asks for a text by its index; the language is chosen in Language.h.
+#include <QString>
+
+constexpr int kTextCount = 284;
+
+// Table tags; they double as the stored language setting and the menu tags.
+enum TextTableTag : int {
+    kTableEnglish = 0,
+    kTableSimplifiedChinese = 1,
+    kTableTraditionalChinese = 2,
+};
+constexpr int kTextTableCount = 3;
+
+// Windows font character sets, passed on to the windows with the font face.
+constexpr int kDefaultCharset = 1;
+constexpr int kGb2312Charset = 134;
+constexpr int kChineseBig5Charset = 136;
+
+// Entries 0..4 of every table describe the table itself.
+constexpr int kTextTableChineseName = 0;
+constexpr int kTextLanguageName = 1;
+constexpr int kTextFontFile = 2;
+constexpr int kTextFontFace = 3;
+constexpr int kTextSecondFontFace = 4;
+
+struct TextTable {
+    int tag;
+    int charset;
+    const char* languageCode;
+    const char* const* entries; // kTextCount UTF-8 texts
+};
+
+// The table with the given tag, or null for any other tag.
+const TextTable* FindTextTable(int tag);
+// Entry of a given table; empty for a null table or an index outside it.
+QString TableText(const TextTable* table, int index);
+
+// The entry of the current language. Empty while no table is chosen; "[???]"
+// for a negative index and "[index]" for one beyond the table, so a wrong
+// index shows on screen instead of reading outside the table.
+QString GetText(int index);
+// "EN", "ZH-CN" or "ZH-TW" for the current table; always "EN" when englishOnly.
+QString GetLanguageCode(bool englishOnly);
