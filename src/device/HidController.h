@@ -104,6 +104,8 @@ protected:
     THidDevice* AddDevice(std::unique_ptr<THidDevice> device);
     void MarkUnplugged(THidDevice* device);
     bool Owns(const THidDevice* device) const;
+
+public:
     // Queues one whole input report (report id first) for delivery on the GUI
     // thread; callable from any thread. Reports of devices checked in or
     // removed meanwhile are dropped.
