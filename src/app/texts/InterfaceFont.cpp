@@ -96,17 +96,16 @@ void ChooseInterfaceFont()
 
 QString InterfaceFontName() { return interfaceFontName; }
 
-int GetMainFontCharset()
+int GetMainFontCharset() { return FontCharsetFor(CurrentTextTable(), SystemTextTable(), interfaceFontName); }
+
+int FontCharsetFor(const TextTable* current, const TextTable* system, const QString& fontName)
 {
-    const TextTable* table = CurrentTextTable();
-    if (!table)
+    if (!current)
         return kDefaultCharset;
-    const TextTable* system = SystemTextTable();
-    bool ownFace = interfaceFontName == TableText(table, kTextFontFace)
-        || interfaceFontName == QLatin1String(kLastResortFontFace);
+    bool ownFace = fontName == TableText(current, kTextFontFace) || fontName == QLatin1String(kLastResortFontFace);
     if (!ownFace && IsChineseTable(system))
         return system->charset;
-    return table->charset;
+    return current->charset;
 }
 
 void ResetInterfaceFont()

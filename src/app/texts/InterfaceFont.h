@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+struct TextTable;
+
 // Used by name when no face of the chain is installed.
 inline constexpr char kLastResortFontFace[] = "Arial Unicode MS";
 
@@ -30,6 +32,10 @@ void ChooseInterfaceFont();
 QString InterfaceFontName();
 // Character set for the interface font.
 int GetMainFontCharset();
+// The rule behind it: the current table's character set, unless the window
+// uses a face of neither that table nor the last resort on a Chinese system,
+// which then gets the system table's set; no table gives the default set.
+int FontCharsetFor(const TextTable* current, const TextTable* system, const QString& fontName);
 
 // Back to no font chosen and none added (tests only).
 void ResetInterfaceFont();

@@ -1,0 +1,151 @@
+#include "app/texts/Language.h"
+#include "app/texts/TextTables.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <climits>
+
+namespace {
+
+// printf conversions and line breaks, in order: what a caller formats into
+// a text or splits it by must be the same in every language.
+QStringList FormatTokens(const QString& text)
+{
+    static const QRegularExpression token(
+        QStringLiteral(R"(%%|%[-+ #0]*(\*|\d+)?(\.(\*|\d+))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcspn]|\n|\r)"));
+    QStringList tokens;
+    for (auto it = token.globalMatch(text); it.hasNext();)
+        tokens.append(it.next().captured());
+    return tokens;
+}
+
+// A lone '%' that is not a conversion would upset a printf-style caller.
+bool HasStrayPercent(const QString& text)
+{
+    QString rest = text;
+    rest.remove(QRegularExpression(QStringLiteral(R"(%%|%[-+ #0]*(\*|\d+)?(\.(\*|\d+))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfFgGaAcspn])")));
+    return rest.contains(u'%');
+}
+
+TEST(TextTables, EveryEntryKeepsTheEnglishPlaceholdersAndLineBreaks)
+{
+    const TextTable* english = FindTextTable(kTableEnglish);
+    for (int tag : {kTableSimplifiedChinese, kTableTraditionalChinese}) {
+        const TextTable* table = FindTextTable(tag);
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < kTextCount; ++i) {
+            QString english_text = TableText(english, i);
+            QString text = TableText(table, i);
+            EXPECT_EQ(FormatTokens(text), FormatTokens(english_text)) << "table " << tag << " entry " << i;
+            EXPECT_FALSE(HasStrayPercent(text)) << "table " << tag << " entry " << i;
+        }
+    }
+}
+
+TEST(TextTables, ChineseEntriesAreFilledWhereEnglishIs)
+{
+    const TextTable* english = FindTextTable(kTableEnglish);
+    for (int tag : {kTableSimplifiedChinese, kTableTraditionalChinese}) {
+        const TextTable* table = FindTextTable(tag);
+        for (int i = 5; i < kTextCount; ++i) {
+            bool englishEmpty = TableText(english, i).isEmpty();
+            EXPECT_EQ(TableText(table, i).isEmpty(), englishEmpty) << "table " << tag << " entry " << i;
+            // A translation left in English would show a mixed interface.
+            if (!englishEmpty && TableText(english, i).contains(QRegularExpression(QStringLiteral("[a-z]{4}")))) {
+                EXPECT_NE(TableText(table, i), TableText(english, i)) << "table " << tag << " entry " << i;
+            }
+        }
+    }
+}
+
+TEST(TextTables, HeadEntriesDescribeEachTable)
+{
+    struct Head {
+        int tag;
+        const char* entries[5];
+        int charset;
+        const char* code;
+    };
+    const Head heads[] = {
+        {kTableEnglish, {"英文", "ENGLISH", "", "Arial", "Arial"}, kDefaultCharset, "EN"},
+        {kTableSimplifiedChinese, {"簡體中文", "中文(简体)", "", "微软雅黑体", "Microsoft YaHei"}, kGb2312Charset, "ZH-CN"},
+        {kTableTraditionalChinese, {"繁體中文", "中文(繁體)", "", "微軟正黑體", "Microsoft JhengHei"}, kChineseBig5Charset, "ZH-TW"},
+    };
+    for (const Head& head : heads) {
+        const TextTable* table = FindTextTable(head.tag);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->tag, head.tag);
+        EXPECT_EQ(table->charset, head.charset);
+        EXPECT_STREQ(table->languageCode, head.code);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(TableText(table, i), QString::fromUtf8(head.entries[i])) << "table " << head.tag << " entry " << i;
+    }
+    EXPECT_EQ(FindTextTable(-1), nullptr);
+    EXPECT_EQ(FindTextTable(3), nullptr);
+}
+
+// Entries spread over the table: a missing or doubled line shifts all after it.
+TEST(TextTables, EnglishEntriesSitAtTheirIndexes)
+{
+    const std::pair<int, const char*> samples[] = {
+        {5, "Configuration"},
+        {54, "Macro manager"},
+        {78, ""},
+        {79, "Version"},
+        {80, "OK"},
+        {82, "CANCEL"},
+        {86, "PROFILE"},
+        {136, "Warning!"},
+        {138, "Are you sure you want to reset the current profile to the factory settings?"},
+        {159, "Key Combinnation"},
+        {222, "Device initial…"},
+        {240, "AT LEAST ONE BUTTON MUST BE \"CLICK\""},
+        {265, "Device firmware does not support this app!"},
+        {282, "Zhongzhichengcheng"},
+        {283, "Speed passion"},
+    };
+    const TextTable* english = FindTextTable(kTableEnglish);
+    for (const auto& [index, text] : samples)
+        EXPECT_EQ(TableText(english, index), QString::fromUtf8(text)) << "entry " << index;
+}
+
+class GetTextTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLanguageState(); }
+    void TearDown() override { ResetLanguageState(); }
+};
+
+TEST_F(GetTextTest, IsEmptyUntilATableIsChosen)
+{
+    for (int index : {-1, 0, 5, 283, 284})
+        EXPECT_TRUE(GetText(index).isEmpty()) << index;
+    EXPECT_EQ(GetLanguageCode(false), "EN");
+}
+
+TEST_F(GetTextTest, MarksIndexesOutsideTheTable)
+{
+    ChooseTextTables(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::pair<int, const char*> cases[] = {
+        {-1, "[???]"},
+        {INT_MIN, "[???]"},
+        {284, "[284]"},
+        {INT_MAX, "[2147483647]"},
+        {0, "英文"},
+        {5, "Configuration"},
+        {283, "Speed passion"},
+    };
+    for (const auto& [index, text] : cases)
+        EXPECT_EQ(GetText(index), QString::fromUtf8(text)) << index;
+}
+
+TEST_F(GetTextTest, ReadsTheChosenLanguage)
+{
+    BuildLanguageMenu();
+    ChooseTextTables(QLocale(QLocale::Chinese, QLocale::Taiwan));
+    EXPECT_EQ(GetText(1), QString::fromUtf8("中文(繁體)"));
+    EXPECT_EQ(GetText(80), TableText(FindTextTable(kTableTraditionalChinese), 80));
+    EXPECT_EQ(GetLanguageCode(false), "ZH-TW");
+    EXPECT_EQ(GetLanguageCode(true), "EN");
+}
+
+} // namespace
