@@ -1,0 +1,66 @@
+#include "keyboard/ProfileRecord.h"
+#include "keyboard/KeyFunctionMenu.h"
+#include "util/Checksum.h"
+
+#include <cstring>
+
+uint16_t BlockSum(const void* data, size_t length) { return Sum16(checksum::kKeyboardBlock, data, length); }
+
+void UpdateBlockSum(SettingsBlock& block) { block.blockSum = BlockSum(&block.settings, sizeof block.settings); }
+void UpdateBlockSum(KeyColourMapBlock& block) { block.blockSum = BlockSum(block.colours, sizeof block.colours); }
+void UpdateBlockSum(SlotImage& image) { image.blockSum = BlockSum(&image.data, sizeof image.data); }
+
+bool HasValidBlockSum(const SettingsBlock& block)
+{
+    return block.blockSum == BlockSum(&block.settings, sizeof block.settings);
+}
+bool HasValidBlockSum(const KeyColourMapBlock& block)
+{
+    return block.blockSum == BlockSum(block.colours, sizeof block.colours);
+}
+bool HasValidBlockSum(const SlotImage& image) { return image.blockSum == BlockSum(&image.data, sizeof image.data); }
+
+uint16_t ComputeRecordSum(const ProfileRecord& record)
+{
+    return Sum16(checksum::kProfileRecord, &record, kRecordSummedBytes);
+}
+void UpdateRecordSum(ProfileRecord& record) { record.recordSum = ComputeRecordSum(record); }
+bool HasValidRecordSum(const ProfileRecord& record) { return record.recordSum == ComputeRecordSum(record); }
+
+void RebuildSlotImages(ProfileRecord& record)
+{
+    for (int k = 0; k < kKeySlotCount; ++k) {
+        record.slotImages[k].data = record.keySlots[k].data;
+        UpdateBlockSum(record.slotImages[k]);
+    }
+}
+
+namespace {
+// Game mode off, brightness 5, colour 8, speed 2, effect "Flow by direction",
+// side effect "Streamer", full rollover.
+constexpr uint8_t kDefaultSettings[22] = {0x00, 0x00, 0x05, 0x00, 0x01, 0x08, 0x02, 0x00, 0x03, 0x00, 0x00,
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x02, 0x01, 0x01};
+static_assert(sizeof kDefaultSettings == sizeof(DeviceSettings));
+
+// Keys lit in basic colour 7 by default (matrix codes).
+constexpr uint8_t kDefaultLitKeys[] = {0x0E, 0x0F, 0x14, 0x1C, 0x1D, 0x25, 0x26, 0x0C,
+                                       0x0D, 0x13, 0x1A, 0x3C, 0x0A, 0x0B, 0x12, 0x18};
+} // namespace
+
+void FillProfileDefaults(ProfileRecord& record, int index)
+{
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(&record.deviceSettings.settings, kDefaultSettings, sizeof kDefaultSettings);
+    UpdateBlockSum(record.deviceSettings);
+    for (uint8_t code : kDefaultLitKeys)
+        record.keyColourMap.colours[ColourMapIndex(code)] = 8;
+    UpdateBlockSum(record.keyColourMap);
+    for (auto& slot : record.keySlots)
+        slot.data = KeyDisabledTemplate();
+    RebuildSlotImages(record);
+    record.profileName.SetText(QStringLiteral("PROFILE%1").arg(index + 1), kProfileNameUnits);
+    record.profileName.Terminate();
+    record.repeatDelay = 1;
+    record.repeatRate = 31;
+    record.userColour = 0;
+}
