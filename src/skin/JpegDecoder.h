@@ -1,0 +1,8 @@
+#pragma once
+// JPEG skin pictures decoded with libjpeg at its fastest setting into 24-bit BGR.
+#include "util/Bitmap24.h"
+
+#include <QByteArray>
+
+// Null when the data is not a JPEG the library can decode to colour pixels.
+Bitmap24Ptr DecodeJpeg(const QByteArray& data);

@@ -1,0 +1,255 @@
+#pragma once
+// Skin pages and their elements. Every window and device page is a TSkin read
+// from a skin description file (sections SCREEN and BUTTONPOS); its elements
+// (TSkinButton) follow the mouse, draw their looks and captions into the
+// page's work bitmap and report clicks to the page's event function.
+#include "skin/SkinFile.h"
+#include "util/Bitmap24.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QRegion;
+class QWidget;
+class TSkin;
+class TSkinButton;
+class TSkinImage;
+
+// Called as (page, element) for element events and (page, null) when a
+// rubber-band selection ends.
+using TSkinEvent = std::function<void(TSkin*, TSkinButton*)>;
+
+// Element kinds.
+enum : uint8_t {
+    KIND_PUSH = 0,
+    KIND_TOGGLE = 1,
+    KIND_SWATCH = 2,
+    KIND_TINT = 3,
+    KIND_SPIN = 4,
+    KIND_SLIDER = 5,
+    KIND_PROGRESS = 6,
+    KIND_PICTURE = 7,
+};
+
+// Caption looks.
+enum : int { LOOK_NORMAL = 0, LOOK_OVER = 1, LOOK_DOWN = 2, LOOK_DISABLED = 3 };
+
+// Caption style bits.
+enum : uint8_t { STYLE_BOLD = 1, STYLE_ITALIC = 2, STYLE_UNDERLINE = 4, STYLE_STRIKEOUT = 8 };
+
+// Scroll-arrow pictures, in load order.
+enum : int {
+    ARROW_UP = 0, ARROW_UP_DIS, ARROW_DOWN, ARROW_DOWN_DIS,
+    ARROW_LEFT, ARROW_LEFT_DIS, ARROW_RIGHT, ARROW_RIGHT_DIS, ARROW_COUNT
+};
+
+// A rectangle the mouse works on, with its state.
+struct TSkinPart {
+    TRect rect;
+    uint8_t pressed = 0; // button went down here and the pointer is on it
+    uint8_t hover = 0;   // pointer is on it
+    uint8_t held = 0;    // button went down here and is not yet released
+    uint8_t clicked = 0; // a click completed here and is not handled yet
+
+    bool anyFlag() const { return pressed || hover || held || clicked; }
+};
+
+struct TCaptionLook {
+    int size = 8; // points
+    uint8_t style = 0;
+    uint32_t colour = 0; // 0x00BBGGRR
+};
+
+class TSkinButton {
+public:
+    QString caption;
+    uint8_t kind = KIND_PUSH;
+    uint8_t enabled = 1;
+    uint8_t visible = 1;
+    uint8_t on = 0;
+    TSkinPart* capturedPart = nullptr;
+    QString hintText;
+    uint8_t hintOn = 0;
+    uint8_t hintUsesCaption = 0;
+    int group = -1;
+    QString name;
+    uint32_t backColour = 0;
+    int align = 0;
+    uint8_t wordWrap = 0;
+    std::array<TCaptionLook, 4> looks;
+    TSkinPart main;
+    uint8_t changed = 0;
+    TRect linkedRect;
+    QString linkedName;
+    TSkinButton* linked = nullptr;
+    uint8_t linkedAreaClicks = 0;
+    TRect textRect;
+    int slantLeft = 0;
+    int slantRight = 0;
+    TRect elementRect;
+    uint8_t hitFollowsCaption = 0;
+    uint8_t alwaysDraw = 0;
+    uint8_t once = 0;
+    uint8_t armed = 1;
+    uint8_t noHoverLook = 0;
+    uint8_t noOnLook = 0;
+    uint8_t fullTextHint = 1;
+    uint8_t truncated = 0;
+    std::array<QString, 4> imageFiles;
+
+    // Kinds beyond push button and toggle.
+    uint32_t colour = 0;
+    uint8_t recolourWhite = 0;
+    uint8_t rainbow = 0;
+    int spinMin = -1, spinMax = -1, spinValue = -1;
+    uint8_t showNumber = 1;
+    TSkinPart valueBox, upPart, downPart;
+    int sliderMin = -1, sliderMax = -1, sliderValue = -1;
+    uint8_t sliderReversed = 0;
+    uint8_t vertical = 0;
+    uint8_t showThumbWhenInactive = 0;
+    uint8_t hasThumb = 1;
+    int arrowIndex = 0;
+    QPoint position;
+    TSkinPart thumb;
+    TSkinPart track;
+    TRect fillInset;
+    int progressMin = 0, progressMax = 100;
+    int threshold = 0;
+    int progressValue = -1;
+    uint8_t showPercent = 0;
+    uint8_t progressReversed = 0;
+    int tintAlpha = -1;
+    TRect sourceRect;
+    QString picturePath;
+
+    // Enabled, and for a once element not running its event.
+    bool isActive() const { return enabled && (!once || armed); }
+    bool isSlanted() const { return slantLeft != 0 || slantRight != 0; }
+};
+
+class TSkin {
+public:
+    TSkin();
+    ~TSkin(); // what DestroySkin does
+    TSkin(const TSkin&) = delete;
+    TSkin& operator=(const TSkin&) = delete;
+
+    Bitmap24Ptr normalBitmap, overBitmap, downBitmap, disableBitmap, hideBitmap, colorMaskBitmap;
+    TSkinEvent onClick;
+    std::array<Bitmap24Ptr, ARROW_COUNT> arrowBitmaps;
+    std::array<uint32_t, ARROW_COUNT> arrowKeyColors{};
+    QTimer leaveTimer; // the mouse-leave timer; active while it runs
+    QPointer<QWidget> form;
+    QPointer<TSkinImage> image;
+    bool imageGiven = false;
+    std::vector<std::unique_ptr<TSkinButton>> buttons;
+    TSkinButton* capturedButton = nullptr;
+    QPoint dragOrigin;
+    bool dragging = false;
+    bool dirty = false;
+    bool selectionMode = false;
+    bool selectionEnabled = false;
+    bool windowDrag = true;
+    bool swallowNextDown = false;
+    QString maskPath;
+    Bitmap24Ptr workBitmap;
+    QFont workFont; // the work canvas's font
+
+    // Screen position of the mouse event being handled; the live cursor
+    // position is read when no event is being handled.
+    std::optional<QPoint> eventScreenPos;
+    // Pointer position in image pixels at the last mouse update.
+    QPoint mousePos;
+    // Colour that is see-through in the form, and the page area left opaque by it.
+    std::optional<uint32_t> transparentColour;
+    // Expires when the page is destroyed, so code that called out to an
+    // event function can tell whether its page still exists.
+    std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
+};
+
+using TSkinPtr = std::unique_ptr<TSkin>;
+
+// Page creation: folder ends with a slash, file is relative to it. Null when
+// the description file is missing or its Normal picture does not load.
+TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, TSkinImage* image, TSkinEvent onClick,
+                    int left, int top, int maxWidth, int maxHeight);
+TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, TSkinEvent onClick, int left, int top,
+                    int maxWidth, int maxHeight);
+void DestroySkin(TSkinPtr& page);
+
+// Centres (or places) the form over area in screen pixels, keeps it on the
+// primary screen and sets its region from the page's mask. Returns whether a
+// region was set.
+bool PlaceWindow(TSkin* page, const QRect& area, bool centre, uint32_t maskKeyColour);
+void SetSkinFont(TSkin* page, const QString& fontName, int charset, bool refresh);
+void RefreshButtons(TSkin* page, const QString& name, bool remeasure);
+void FlushImage(TSkin* page, bool force);
+TSkinButton* FindButton(TSkin* page, const QString& name);
+void BringImageToFront(TSkin* page);
+int IndexOfName(const QString& name, const QString* names, int count);
+int IndexOfName(const QString& name, const QStringList& names);
+
+// Font family every new page's canvas starts with (the interface font).
+void SetDefaultSkinFontName(const QString& name);
+
+// Loads a skin picture: ".jpg"/".jpeg" through the JPEG decoder, anything
+// else as a Windows bitmap; cropped to the maximum size when that is above 0.
+Bitmap24Ptr LoadSkinBitmap(const QString& path, int maxWidth = 0, int maxHeight = 0);
+// The window region of a mask file (empty region when it cannot be read).
+QRegion MaskRegion(const QString& maskPath, uint32_t keyColour);
+
+// ---- Elements: looks, captions and mouse ----
+
+void SetButtonText(TSkin* page, const QString& name, const QString& text);
+void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, int align,
+                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
+                        bool hitFollowsCaption, const TRect& textRect = {});
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align,
+                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
+                        bool hitFollowsCaption, const TRect& textRect = {});
+// One size, style and colour for all four looks.
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint32_t colour,
+                        uint8_t style, bool disabled, bool wordWrap, bool hitFollowsCaption);
+// One size and style; normal, over, down and disabled colours.
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint8_t style,
+                        uint32_t normal, uint32_t over, uint32_t down, uint32_t disabledColour, bool disabled,
+                        bool wordWrap, bool hitFollowsCaption);
+void SetButtonTextColour(TSkin* page, const QString& name, uint32_t colour, bool redraw);
+void SetButtonBackColour(TSkin* page, const QString& name, uint32_t colour, bool redraw);
+void SetButtonHint(TSkin* page, const QString& name, const QString& text, bool show, bool useCaption);
+void SetButtonEnabled(TSkin* page, const QString& name, bool enabled);
+void SetButtonEnabled(TSkin* page, const QStringList& names, bool enabled);
+bool IsButtonEnabled(TSkin* page, const QString& name);
+void SetButtonVisible(TSkin* page, const QString& name, bool visible);
+void SetButtonVisible(TSkin* page, const QStringList& names, bool visible);
+void SetButtonAlwaysDraw(TSkin* page, const QString& name, bool alwaysDraw);
+void MakeToggle(TSkin* page, const QString& name, int group, bool noHoverLook);
+void MakeToggle(TSkin* page, const QStringList& names, int group);
+void SetButtonOn(TSkin* page, const QString& name, bool on);
+void SetButtonOn(TSkin* page, const QStringList& names, bool on);
+bool IsButtonOn(TSkin* page, const QString& name);
+void LinkButtons(TSkin* page, const QString& name, const QString& partner, bool partnerVisible, bool partnerAreaClicks,
+                 bool partnerNoOnLook);
+void SetButtonImages(TSkin* page, const QString& name, const QString& folder, const QString& normalFile,
+                     const QString& overFile, const QString& downFile, const QString& disabledFile, bool sameLayout);
+void ClickButton(TSkin* page, const QString& name);
+bool IsButtonHot(TSkin* page, const QString& name);
+void ResetMouse(TSkin* page);
+void MouseUpdate(TSkin* page, int x, int y, bool down, bool foreground);
+
+// Drawing, used by the page and the kinds.
+void DrawButton(TSkin* page, TSkinButton* button);
+// Whether (x, y) hits the part; slanted elements hit their parallelogram.
+bool HitTest(const TSkinButton* button, const TSkinPart& part, int x, int y);
+// The look bitmap an element shows for a part (null: draw nothing).
+const Bitmap24* LookBitmap(const TSkin* page, const TSkinButton* button, const TSkinPart& part);
+int CaptionLookIndex(const TSkinButton* button);

@@ -1,0 +1,30 @@
+#pragma once
+// Element kinds beyond push button and toggle: colour swatch, tint, spin box,
+// slider, progress bar and picture. The owner turns an element into a kind
+// by name after creating the page; each operation does nothing for a name no
+// element has, and value setters do nothing for an element of another kind.
+#include "skin/Skin.h"
+
+void MakeColourSwatch(TSkin* page, const QString& name, bool recolourWhite);
+void SetButtonColour(TSkin* page, const QString& name, uint32_t colour, int tintAlpha, bool flush);
+void SetButtonRainbow(TSkin* page, const QString& name, bool rainbow);
+void MakeTint(TSkin* page, const QString& name, int tintAlpha);
+
+void MakeSpin(TSkin* page, const QString& name, int minimum, int maximum, int value, bool showNumber,
+              const QString& prefix);
+void SetSpinValue(TSkin* page, const QString& name, int value, const QString& prefix);
+
+// thumbSide 0: up arrow (horizontal track) or left arrow (vertical track);
+// otherwise down or right. The fill rectangle is relative to the thumb; an
+// empty one fills up to the thumb's centre.
+void MakeSlider(TSkin* page, const QString& name, int minimum, int maximum, int value, bool reversed, bool hasThumb,
+                int thumbSide, int fillLeft, int fillTop, int fillRight, int fillBottom, bool showThumbWhenInactive);
+void SetSliderValue(TSkin* page, const QString& name, int value);
+
+void MakeProgress(TSkin* page, const QString& name, int minimum, int maximum, int value, int threshold,
+                  bool showPercent, bool reversed);
+void SetProgressRange(TSkin* page, const QString& name, int minimum, int maximum, int value);
+void SetProgressValue(TSkin* page, const QString& name, int value);
+
+void MakePicture(TSkin* page, const QString& name, const QString& frameName);
+void ShowPicture(TSkin* page, const QString& name, const QString& folder, const QString& file);

@@ -1,0 +1,270 @@
+#include "util/BmpReader.h"
+
+#include "util/FileIo.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_BITFIELDS = 3;
+constexpr uint32_t BI_ALPHABITFIELDS = 6;
+constexpr int kFileHeaderSize = 14;
+constexpr int kCoreHeaderSize = 12;
+constexpr int kInfoHeaderSize = 40;
+constexpr int kMaxSide = 32768;
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    bool has(size_t offset, size_t length) const { return offset <= size && length <= size - offset; }
+    uint16_t u16(size_t o) const { return uint16_t(data[o] | data[o + 1] << 8); }
+    uint32_t u32(size_t o) const { return uint32_t(data[o]) | uint32_t(data[o + 1]) << 8 | uint32_t(data[o + 2]) << 16 | uint32_t(data[o + 3]) << 24; }
+};
+
+struct PaletteEntry {
+    uint8_t b, g, r;
+};
+
+struct DibLayout {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    int bitCount = 0;
+    uint32_t compression = BI_RGB;
+    uint32_t masks[3] = {0, 0, 0};
+    std::vector<PaletteEntry> palette;
+    size_t pixelOffset = 0;
+    size_t stride = 0;
+
+    // Offset of the stored row that shows picture row y (0 = top).
+    size_t rowOffset(int y) const { return pixelOffset + size_t(topDown ? y : height - 1 - y) * stride; }
+};
+
+// Reads and checks the file and info headers, palette and pixel area bounds.
+bool ParseDib(const Reader& in, DibLayout& dib)
+{
+    if (!in.has(0, kFileHeaderSize + 4) || in.data[0] != 'B' || in.data[1] != 'M')
+        return false;
+    const uint32_t pixelOffsetField = in.u32(10);
+    const uint32_t headerSize = in.u32(kFileHeaderSize);
+    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
+        return false;
+    if (!in.has(kFileHeaderSize, headerSize))
+        return false;
+
+    const size_t h = kFileHeaderSize;
+    int64_t height = 0;
+    int paletteEntrySize = 4;
+    uint32_t coloursUsed = 0;
+    size_t afterHeader = h + headerSize;
+    if (headerSize == kCoreHeaderSize) {
+        dib.width = in.u16(h + 4);
+        height = in.u16(h + 6);
+        dib.bitCount = in.u16(h + 10);
+        paletteEntrySize = 3;
+    } else {
+        dib.width = int32_t(in.u32(h + 4));
+        height = int32_t(in.u32(h + 8));
+        dib.bitCount = in.u16(h + 14);
+        dib.compression = in.u32(h + 16);
+        coloursUsed = in.u32(h + 32);
+        if (dib.compression == BI_BITFIELDS || dib.compression == BI_ALPHABITFIELDS) {
+            // The masks sit right after the first 40 header bytes, after a
+            // plain info header as well as inside the larger ones.
+            const size_t maskAt = h + kInfoHeaderSize;
+            if (!in.has(maskAt, 12))
+                return false;
+            if (headerSize == kInfoHeaderSize)
+                afterHeader += dib.compression == BI_ALPHABITFIELDS ? 16 : 12;
+            for (int i = 0; i < 3; ++i)
+                dib.masks[i] = in.u32(maskAt + 4 * i);
+        }
+    }
+    dib.topDown = height < 0;
+    height = height < 0 ? -height : height;
+    if (dib.width <= 0 || height <= 0 || dib.width > kMaxSide || height > kMaxSide)
+        return false;
+    dib.height = int(height);
+
+    const bool fields = dib.compression == BI_BITFIELDS || dib.compression == BI_ALPHABITFIELDS;
+    switch (dib.bitCount) {
+    case 1: case 4: case 8: case 24:
+        if (dib.compression != BI_RGB)
+            return false;
+        break;
+    case 15: case 16: case 32:
+        if (dib.compression != BI_RGB && !fields)
+            return false;
+        break;
+    default:
+        return false;
+    }
+
+    if (dib.bitCount <= 8) {
+        const uint32_t full = 1u << dib.bitCount;
+        const uint32_t count = (coloursUsed == 0 || coloursUsed > full) ? full : coloursUsed;
+        if (!in.has(afterHeader, size_t(count) * paletteEntrySize))
+            return false;
+        dib.palette.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* e = in.data + afterHeader + size_t(i) * paletteEntrySize;
+            dib.palette[i] = {e[0], e[1], e[2]};
+        }
+        afterHeader += size_t(count) * paletteEntrySize;
+    }
+
+    dib.stride = ((size_t(dib.width) * dib.bitCount + 31) / 32) * 4;
+    const size_t pixelBytes = dib.stride * size_t(dib.height);
+    // A pixel offset that points into the headers or past the data is ignored.
+    dib.pixelOffset = afterHeader;
+    if (pixelOffsetField >= afterHeader && in.has(pixelOffsetField, pixelBytes))
+        dib.pixelOffset = pixelOffsetField;
+    return in.has(dib.pixelOffset, pixelBytes);
+}
+
+// Scales a masked channel to 8 bits.
+struct Channel {
+    uint32_t mask;
+    int shift;
+    int bits;
+    explicit Channel(uint32_t m) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
+    uint8_t operator()(uint32_t value) const
+    {
+        if (bits == 0)
+            return 0;
+        const uint32_t v = (value & mask) >> shift;
+        const uint32_t max = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+        return uint8_t((uint64_t(v) * 255 + max / 2) / max);
+    }
+};
+
+void ConvertRow(const DibLayout& dib, const uint8_t* src, uint8_t* out)
+{
+    const int w = dib.width;
+    auto fromPalette = [&](uint32_t index, uint8_t* p) {
+        if (index < dib.palette.size()) {
+            p[0] = dib.palette[index].b;
+            p[1] = dib.palette[index].g;
+            p[2] = dib.palette[index].r;
+        } else {
+            p[0] = p[1] = p[2] = 0;
+        }
+    };
+    switch (dib.bitCount) {
+    case 1:
+        for (int x = 0; x < w; ++x)
+            fromPalette((src[x >> 3] >> (7 - (x & 7))) & 1, out + x * 3);
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x)
+            fromPalette((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F, out + x * 3);
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x)
+            fromPalette(src[x], out + x * 3);
+        break;
+    case 24:
+        std::memcpy(out, src, size_t(w) * 3);
+        break;
+    case 15:
+    case 16: {
+        const bool fields = dib.compression != BI_RGB;
+        const Channel r(fields ? dib.masks[0] : 0x7C00), g(fields ? dib.masks[1] : 0x03E0), b(fields ? dib.masks[2] : 0x001F);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t v = uint32_t(src[x * 2] | src[x * 2 + 1] << 8);
+            out[x * 3] = b(v);
+            out[x * 3 + 1] = g(v);
+            out[x * 3 + 2] = r(v);
+        }
+        break;
+    }
+    case 32: {
+        const bool fields = dib.compression != BI_RGB;
+        const Channel r(fields ? dib.masks[0] : 0xFF0000), g(fields ? dib.masks[1] : 0x00FF00), b(fields ? dib.masks[2] : 0x0000FF);
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = src + x * 4;
+            const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+            out[x * 3] = b(v);
+            out[x * 3 + 1] = g(v);
+            out[x * 3 + 2] = r(v);
+        }
+        break;
+    }
+    }
+}
+
+} // namespace
+
+Bitmap24Ptr DecodeBmp(const QByteArray& file)
+{
+    const Reader in{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
+    DibLayout dib;
+    if (!ParseDib(in, dib))
+        return nullptr;
+    Bitmap24Ptr bitmap = NewBitmap24(dib.width, dib.height);
+    if (!bitmap)
+        return nullptr;
+    for (int y = 0; y < dib.height; ++y)
+        ConvertRow(dib, in.data + dib.rowOffset(y), bitmap->row(y));
+    return bitmap;
+}
+
+Bitmap24Ptr LoadBmpFile(const QString& path)
+{
+    const auto bytes = ReadWholeFile(path);
+    return bytes ? DecodeBmp(*bytes) : nullptr;
+}
+
+bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result)
+{
+    result = {};
+    const Reader in{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
+    DibLayout dib;
+    if (!ParseDib(in, dib))
+        return false;
+    const int bpp = dib.bitCount;
+    if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32)
+        return false;
+    const uint8_t keyR = uint8_t(ColourRed(keyColour)), keyG = uint8_t(ColourGreen(keyColour)), keyB = uint8_t(ColourBlue(keyColour));
+    const uint32_t key555 = uint32_t(keyR >> 3) << 10 | uint32_t(keyG >> 3) << 5 | uint32_t(keyB >> 3);
+
+    auto isKey = [&](const uint8_t* row, int x) {
+        switch (bpp) {
+        case 8: {
+            const uint8_t index = row[x];
+            if (index >= dib.palette.size())
+                return false;
+            const PaletteEntry& e = dib.palette[index];
+            return e.b == keyB && e.g == keyG && e.r == keyR;
+        }
+        case 15:
+        case 16:
+            return (uint32_t(row[x * 2] | row[x * 2 + 1] << 8) & 0x7FFF) == key555;
+        default: {
+            const uint8_t* p = row + x * (bpp / 8);
+            return p[0] == keyB && p[1] == keyG && p[2] == keyR;
+        }
+        }
+    };
+
+    result.width = dib.width;
+    result.height = dib.height;
+    for (int y = 0; y < dib.height; ++y) {
+        const uint8_t* row = in.data + dib.rowOffset(y);
+        int x = 0;
+        while (x < dib.width) {
+            while (x < dib.width && isKey(row, x))
+                ++x;
+            if (x >= dib.width)
+                break;
+            const int start = x;
+            while (x < dib.width && !isKey(row, x))
+                ++x;
+            result.runs.push_back({y, start, x});
+        }
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Windows bitmap files read by our own code: 1, 4, 8, 16, 24 and 32 bits per
+// pixel (uncompressed, or bit fields for 16 and 32), bottom-up or top-down,
+// converted to 24-bit BGR. Every size and offset in the headers is checked
+// against the file, so a lying or truncated file gives no bitmap instead of a
+// read outside the buffer.
+#include "util/Bitmap24.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+Bitmap24Ptr DecodeBmp(const QByteArray& file);
+Bitmap24Ptr LoadBmpFile(const QString& path);
+
+// One maximal run of non-key pixels on one row, right edge exclusive.
+struct MaskRun {
+    int y;
+    int left;
+    int right;
+};
+
+struct MaskRuns {
+    int width = 0;
+    int height = 0;
+    std::vector<MaskRun> runs; // top row first, each row left to right
+};
+
+// Reads a window-shape mask straight from the file's pixels: 8, 15, 16, 24 or
+// 32 bits per pixel. The key colour (0x00BBGGRR) is compared as blue, green,
+// red for 24 and 32 bits, in 5-5-5 form for 15 and 16 bits, and against each
+// pixel's palette entry for 8 bits. False for other depths or a broken file.
+bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result);
