@@ -1,0 +1,296 @@
+// The keyboard's virtual slots and its input reports.
+#include "keyboard/ClassDevice5172.h"
+#include "device/DeviceMatch.h"
+#include "device/DeviceTable.h"
+#include "keyboard/ProfileFiles.h"
+#include "util/ProcessState.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+using namespace kbd;
+
+void KeyboardLayout::Clear()
+{
+    layoutInfo.fill(0);
+    keyMatrixMap.fill(0);
+    layoutExtra.fill(0xFF);
+    ledSnapshot.fill(0);
+}
+
+TClassDevice5172::TClassDevice5172()
+    : TClassDevice(kVendorId, kProductId)
+{
+    ReadProfileSettings(*this);
+    RegisterProfileOwner(this);
+    executablePaths = {};
+    layout_.Clear();
+
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(kRetryIntervalMs);
+    QObject::connect(&retryTimer_, &QTimer::timeout, [this] { OnRetryTick(); });
+    readBackTimer_.setSingleShot(true);
+    readBackTimer_.setInterval(kReadBackIntervalMs);
+    QObject::connect(&readBackTimer_, &QTimer::timeout, [this] { OnReadBackTick(); });
+    snapshotTimer_.setInterval(kSnapshotIntervalMs);
+    QObject::connect(&snapshotTimer_, &QTimer::timeout, [this] { OnSnapshotTick(); });
+}
+
+TClassDevice5172::~TClassDevice5172()
+{
+    if (ProfileOwner() == this)
+        RegisterProfileOwner(nullptr);
+}
+
+ProfileRecord& TClassDevice5172::SelectedRecord() { return profileRecords[static_cast<size_t>(selectedProfile)]; }
+ProfileRecord& TClassDevice5172::ActiveRecord() { return profileRecords[static_cast<size_t>(activeProfile)]; }
+
+// --- attach and detach ---
+
+void TClassDevice5172::OnDetached()
+{
+    layoutValid = false;
+    lockKeyOverrides = 0;
+    layout_.Clear();
+}
+
+void TClassDevice5172::OnAttached()
+{
+    AttachKeyboard();
+    ready = true;
+}
+
+bool TClassDevice5172::MatchHidDevice(THidDevice& device)
+{
+    const VendorInterface keyboard{vendorId, productId, 0xFF19, 0xFF19, 1 + kInputDataLength, kCommandReportId};
+    return MatchesVendorInterface(device, keyboard);
+}
+
+// --- input reports ---
+
+bool TClassDevice5172::OnInputReport(int reportId, const uint8_t* data, int size)
+{
+    if (reportId != kCommandReportId || size != kInputDataLength || !data)
+        return false;
+    if (!versionSupported)
+        return true;
+    switch (data[0]) {
+    case kSettingsReport: HandleSettingsReport(data + 1); break;
+    case kReadData: HandleReadData(data); break;
+    case kKeyFunction:
+        if (window_)
+            window_->PostDeviceAction(data[1] + 256 * std::max(0, IndexOfDevice(this)));
+        break;
+    case kStoredDataChanged: readBackTimer_.start(); break;
+    default: break; // only counts as the reply to its command
+    }
+    return true;
+}
+
+void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
+{
+    if (selectedProfile != activeProfile && !(window_ && window_->IsMainWindowVisible()))
+        return;
+    DeviceSettings& current = SelectedRecord().deviceSettings.settings;
+    if (applyDepth == 0) {
+        std::memcpy(&current, settings, sizeof current);
+        if (window_)
+            window_->RefreshSettingsControls();
+    } else if (std::memcmp(&current, settings, sizeof current) != 0) {
+        settingsChangedDuringApply = true;
+    }
+}
+
+void TClassDevice5172::HandleReadData(const uint8_t* data)
+{
+    const int address = data[1] | (data[2] << 8);
+    const int count = std::min<int>(data[3], kChunkSize);
+    // The image holds the three blocks back to back in address order; data
+    // that does not fall wholly inside one block is not ours.
+    int offset = -1;
+    if (address + count <= kSettingsBlockSize)
+        offset = address;
+    else if (address >= kColourMapAddress && address + count <= kColourMapAddress + kColourMapBlockSize)
+        offset = address - kColourMapAddress + static_cast<int>(offsetof(KeyboardImage, colourMap));
+    else if (address >= kSlotsAddress && address + count <= kMemoryEnd)
+        offset = address - kSlotsAddress + static_cast<int>(offsetof(KeyboardImage, slotImages));
+    if (offset >= 0)
+        std::memcpy(reinterpret_cast<uint8_t*>(&keyboardImage) + offset, data + 4, static_cast<size_t>(count));
+}
+
+// --- profiles and pages ---
+
+void TClassDevice5172::OnProfileSelected(int)
+{
+    lockKeyOverrides = 0;
+    if (window_)
+        window_->RefreshPages();
+    if (!suppressPreview)
+        LiveUpdate(kPreviewSettings);
+}
+
+int TClassDevice5172::CheckPageIndex(int index)
+{
+    if (window_)
+        window_->ClearKeySelection();
+    snapshotTimer_.start();
+    return index;
+}
+
+void TClassDevice5172::OnPageShown(int index)
+{
+    if (window_)
+        window_->OnPageShown(index);
+}
+
+void TClassDevice5172::Reload(bool)
+{
+    if (!IsVirtual() && !IsConnected()) {
+        snapshotTimer_.stop();
+        return;
+    }
+    SelectProfile(activeProfile);
+    Command(kGetSettings);
+    snapshotTimer_.start();
+}
+
+void TClassDevice5172::DiscardChanges(bool exiting)
+{
+    snapshotTimer_.stop();
+    if (window_ && rememberedRepeatDelay >= 0 && rememberedRepeatRate >= 0)
+        window_->RestoreRepeatSettings();
+    if (!exiting) {
+        LoadProfiles(-1);
+        suppressPreview = true;
+        SelectProfile(activeProfile);
+        suppressPreview = false;
+        if (window_)
+            window_->ClearKeySelection();
+    }
+    FinishLiveUpdate(exiting);
+}
+
+void TClassDevice5172::CommitProfileSelection(bool keep)
+{
+    if (keep)
+        savedProfile = selectedProfile;
+    ApplyProfile(true, false);
+}
+
+void TClassDevice5172::ResetCurrentProfile()
+{
+    if (window_)
+        window_->ClearKeySelection();
+    SetProfileDefaults(selectedProfile);
+    SaveProfiles(selectedProfile);
+    ResetKeyboardProfile();
+    if (window_)
+        window_->RefreshPages();
+}
+
+bool TClassDevice5172::AcceptsFileName(const QString& fileName) { return IsFreeProfilePath(fileName); }
+
+bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QString& fileName)
+{
+    if (!import) {
+        ExportProfile(profile, fileName);
+        return true;
+    }
+    const bool imported = ImportProfile(profile, fileName);
+    if (imported && window_)
+        window_->RefreshPages();
+    return imported;
+}
+
+namespace {
+// Profile p, or the selected one when p < 0; null beyond the five.
+ProfileRecord* RecordOf(int profile, int selected)
+{
+    if (profile < 0)
+        profile = selected;
+    if (profile < 0 || profile >= kProfileCount)
+        return nullptr;
+    return &profileRecords[static_cast<size_t>(profile)];
+}
+} // namespace
+
+MacroRecord* TClassDevice5172::GetAssignmentRecord(int key, int profile)
+{
+    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    if (!record || key < 0 || key >= kKeySlotCount)
+        return nullptr;
+    return &record->keySlots[key];
+}
+
+const char16_t* TClassDevice5172::GetLaunchPath(int key, int& outKey, int profile)
+{
+    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    if (!record || key < 0 || key >= kKeySlotCount)
+        return nullptr;
+    outKey = key;
+    return reinterpret_cast<const char16_t*>(record->launchPaths[key].bytes);
+}
+
+const char16_t* TClassDevice5172::GetSendString(int key, int& outKey, int profile)
+{
+    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    if (!record || key < 0 || key >= kKeySlotCount)
+        return nullptr;
+    outKey = key;
+    return reinterpret_cast<const char16_t*>(record->sendTexts[key].bytes);
+}
+
+const char16_t* TClassDevice5172::GetProfileName(int profile, const char16_t*& path)
+{
+    path = nullptr;
+    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    if (!record)
+        return nullptr;
+    path = reinterpret_cast<const char16_t*>(record->programPath.bytes);
+    return reinterpret_cast<const char16_t*>(record->profileName.bytes);
+}
+
+int TClassDevice5172::BuildPages(const QString& skinFolder, QWidget* form, int left, int top)
+{
+    if (!window_)
+        return 0;
+    LoadProfiles(-1);
+    DestroyPages();
+    return window_->BuildPages(skinFolder, form, left, top);
+}
+
+void TClassDevice5172::ApplyTexts()
+{
+    if (window_)
+        window_->ApplyTexts();
+}
+
+void TClassDevice5172::OnMainWindowMoved()
+{
+    if (snapshotTimer_.isActive())
+        snapshotTimer_.start();
+}
+
+void TClassDevice5172::DeleteDataFiles() { DeleteProfileDataFiles(); }
+
+QString TClassDevice5172::ProfileFileExtension() { return QString::fromLatin1(kProfileFileExtension); }
+QString TClassDevice5172::ProfileFileTypeName() { return QString::fromLatin1(kProfileFileTypeName); }
+
+// SEAM: the firmware module owns the image checks; these three give the names
+// it works with until it takes them over.
+QString TClassDevice5172::FirmwareIdentity() { return QStringLiteral("QN-5172-PX3316C"); }
+QString TClassDevice5172::FirmwareFileMask() { return FirmwareIdentity() + QStringLiteral("-??????-*.??-????-????"); }
+
+bool TClassDevice5172::ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber)
+{
+    // <identity>-<date>-<field>.<field>-<version hex4>-<image sum hex4>.hex
+    static const QRegularExpression pattern(
+        QStringLiteral("^QN-5172-PX3316C-[^-]*-[^.]*\\.[^-]*-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})\\.hex$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(name);
+    if (!match.hasMatch())
+        return false;
+    version = match.captured(1).toInt(nullptr, 16);
+    secondNumber = match.captured(2).toUInt(nullptr, 16);
+    return true;
+}

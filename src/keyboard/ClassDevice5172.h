@@ -1,0 +1,194 @@
+#pragma once
+// The keyboard's device class: its virtual slots, its commands, input and
+// feature reports, and the sequences built on them (attach, read-back and
+// adoption, apply, live preview, reset, keyboard-side changes).
+#include "device/ClassDevice.h"
+#include "keyboard/KeyboardWindowSide.h"
+#include "keyboard/ProfileRecord.h"
+
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+
+namespace kbd {
+constexpr int kVendorId = 0x062A;
+constexpr int kProductId = 0x8519;
+constexpr int kCommandReportId = 8;
+constexpr int kInputDataLength = 63;
+constexpr int kChunkSize = 59;
+
+enum Command : uint8_t {
+    kGetSettings = 0x01,
+    kBeginWrite = 0x02,
+    kReadMemory = 0x03,
+    kWriteMemory = 0x04,
+    kWriteSettingsMemory = 0x05,
+    kEndWrite = 0x07,
+    kBeginPreview = 0x21,
+    kPreviewState = 0x22,
+    kEndPreview = 0x23,
+    kResetProfile = 0x71,
+};
+
+enum InputType : uint8_t {
+    kSettingsReport = 0x01,
+    kReadData = 0x03,
+    kKeyFunction = 17,
+    kStoredDataChanged = 0x72,
+};
+
+enum FeatureReport : uint8_t {
+    kLayoutInfoReport = 16,
+    kKeyMatrixMapReport = 17,
+    kLayoutExtraReport = 18,
+    kLedSnapshotReport = 19,
+    kStoredSettingsReport = 20,
+    kStoredColourMapReport = 21,
+    kUploadAckReport = 22,
+    kUploadColourMapReport = 32,
+};
+
+constexpr int kSettingsBlockSize = 24;
+constexpr int kColourMapBlockSize = 106;
+constexpr int kSlotsSize = kKeySlotCount * kSlotImageSize; // 2560
+constexpr int kMemoryEnd = kSlotsAddress + kSlotsSize;     // 2944
+
+constexpr int kLayoutInfoSize = 7;
+constexpr int kKeyMatrixMapSize = 256;
+constexpr int kLedSnapshotMaxSize = 8 * 32 * 3 + 53; // 821
+constexpr int kLayoutExtraMaxSize = 8 * 32;
+constexpr int kMaxMatrixRows = 8;
+constexpr int kMaxMatrixColumns = 32;
+
+constexpr int kRetryIntervalMs = 100;
+constexpr int kReadBackIntervalMs = 200;
+constexpr int kSnapshotIntervalMs = 50;
+constexpr int kUploadPolls = 100;
+
+// pendingPreview bits / LiveUpdate arguments.
+constexpr int kPreviewSettings = 0;
+constexpr int kPreviewColourMap = 1;
+
+constexpr uint16_t kMinFirmwareVersion = 0x0100;
+constexpr uint16_t kMaxFirmwareVersion = 0x0199;
+} // namespace kbd
+
+// Feature reports 16 to 19 as last read.
+struct KeyboardLayout {
+    std::array<uint8_t, kbd::kLayoutInfoSize> layoutInfo{};
+    std::array<uint8_t, kbd::kKeyMatrixMapSize> keyMatrixMap{};
+    std::array<uint8_t, kbd::kLayoutExtraMaxSize> layoutExtra{};
+    std::array<uint8_t, kbd::kLedSnapshotMaxSize> ledSnapshot{};
+
+    int Rows() const { return layoutInfo[2]; }
+    int Columns() const { return layoutInfo[3]; }
+    int SnapshotLength() const { return Rows() * Columns() * 3 + 53; }
+    int ExtraLength() const { return layoutInfo[4] * layoutInfo[5]; }
+    void Clear();
+};
+
+class TClassDevice5172 : public TClassDevice {
+public:
+    TClassDevice5172();
+    ~TClassDevice5172() override;
+
+    // Set while DiscardChanges re-selects the active profile, so that
+    // OnProfileSelected starts no live update.
+    bool suppressPreview = false;
+
+    // --- virtual slots ---
+    void OnDetached() override;
+    void OnAttached() override;
+    bool OnInputReport(int reportId, const uint8_t* data, int size) override;
+    int LoaderKeyReportId() override { return 6; }
+    int LoaderDataReportId() override { return 5; }
+    int CommandReportId() override { return kbd::kCommandReportId; }
+    bool MatchHidDevice(THidDevice& device) override;
+    void OnProfileSelected(int index) override;
+    int CheckPageIndex(int index) override;
+    void OnPageShown(int index) override;
+    void Reload(bool showWindow) override;
+    void DiscardChanges(bool exiting) override;
+    void CommitProfileSelection(bool keep) override;
+    void ResetCurrentProfile() override;
+    bool AcceptsFileName(const QString& fileName) override;
+    bool TransferProfileFile(bool import, int profile, const QString& fileName) override;
+    MacroRecord* GetAssignmentRecord(int key, int profile) override;
+    const char16_t* GetLaunchPath(int key, int& outKey, int profile) override;
+    const char16_t* GetSendString(int key, int& outKey, int profile) override;
+    const char16_t* GetProfileName(int profile, const char16_t*& path) override;
+    int BuildPages(const QString& skinFolder, QWidget* form, int left, int top) override;
+    void ApplyTexts() override;
+    void OnMainWindowMoved() override;
+    void ApplyLightSync(const LightSyncRecord*, bool, bool) override {}
+    bool SupportsMouseFunctions() override { return false; }
+    QString FirmwareFileTypeName() override { return QStringLiteral("VX70LUM F/W file"); }
+    void DeleteDataFiles() override;
+    QString DeviceImageFile() override { return QStringLiteral("VX70LUM/Device_Image.bmp"); }
+    QString GetDisplayName() override { return QStringLiteral("VX70LUM"); }
+    unsigned LightSyncDeviceTypes() override { return 1; }
+    uint16_t MinFirmwareVersion() override { return kbd::kMinFirmwareVersion; }
+    uint16_t MaxFirmwareVersion() override { return kbd::kMaxFirmwareVersion; }
+    QString ProfileFileExtension() override;
+    QString ProfileFileTypeName() override;
+    bool SupportsFirmwareUpdate() override { return true; }
+    int FirmwareLoaderKind() override { return 3; }
+    QString FirmwareFileMask() override;
+    QString FirmwareIdentity() override;
+    bool ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber) override;
+
+    // --- commands and transfers ---
+    // One command; EndWrite, EndPreview and ResetProfile first clear lockKeyOverrides.
+    bool Command(uint8_t code, int parameter = 0, const uint8_t* data = nullptr, int length = 0);
+    // ReadMemory in chunks of at most 59 bytes; the data lands in keyboardImage.
+    bool ReadChunks(int address, int count);
+    // WriteSettingsMemory (settingsKind) or WriteMemory in chunks of at most 59 bytes.
+    bool WriteChunks(int address, int count, const void* data, bool settingsKind);
+    bool ReadLayout();
+    bool ReadLedSnapshot();
+    bool UploadColourMap(const uint8_t* colourMap);
+
+    // --- sequences ---
+    bool ReadBack();
+    bool AdoptKeyboardData();
+    void ApplyProfile(bool makeActive, bool force);
+    void LiveUpdate(int what);
+    void FinishLiveUpdate(bool noReadBack);
+    void ResetKeyboardProfile();
+    void AttachKeyboard();
+
+    // --- state the pages read ---
+    const KeyboardLayout& Layout() const { return layout_; }
+    bool layoutValid = false;
+    int applyDepth = 0;
+    bool settingsChangedDuringApply = false;
+    bool previewActive = false;
+    int pendingPreview = 0;
+    uint8_t lockKeyOverrides = 0;
+    bool uploadBusy = false;
+
+    void SetWindowSide(IKeyboardWindowSide* window) { window_ = window; }
+    IKeyboardWindowSide* WindowSide() const { return window_; }
+    QTimer& RetryTimer() { return retryTimer_; }
+    QTimer& ReadBackTimer() { return readBackTimer_; }
+    QTimer& SnapshotTimer() { return snapshotTimer_; }
+
+private:
+    void HandleSettingsReport(const uint8_t* settings);
+    void HandleReadData(const uint8_t* data);
+    void OnRetryTick();
+    void OnReadBackTick();
+    void OnSnapshotTick();
+    void AdoptOrWriteBack();
+    void LockControls(bool lock);
+    void WaitWhileBusy();
+    ProfileRecord& SelectedRecord();
+    ProfileRecord& ActiveRecord();
+
+    KeyboardLayout layout_;
+    IKeyboardWindowSide* window_ = nullptr;
+    QTimer retryTimer_;
+    QTimer readBackTimer_;
+    QTimer snapshotTimer_;
+};

@@ -1,0 +1,256 @@
+// The sequences of the keyboard: attach, read-back and adoption, apply, the
+// live preview and its end, reset, and the timers that drive them.
+#include "keyboard/ClassDevice5172.h"
+#include "keyboard/KeyFunctionMenu.h"
+#include "keyboard/ProfileFiles.h"
+#include "macro/MacroStore.h"
+#include "util/ProcessState.h"
+
+#include <cstring>
+
+using namespace kbd;
+
+namespace {
+// A wait for a running command to finish; each reply wait is bounded, so this is too.
+constexpr auto kBusyWaitSlice = std::chrono::milliseconds(100);
+} // namespace
+
+void TClassDevice5172::LockControls(bool lock)
+{
+    if (window_)
+        window_->LockControls(lock);
+}
+
+void TClassDevice5172::WaitWhileBusy()
+{
+    while (busy && !IsTerminating() && IsConnected())
+        PumpUntil([this] { return !busy || !IsConnected(); }, kBusyWaitSlice);
+}
+
+// --- reading the keyboard ---
+
+bool TClassDevice5172::ReadBack()
+{
+    LoadProfiles(activeProfile);
+    if (!versionSupported || !Command(kGetSettings))
+        return false;
+    if (!GetFeatureReport(kStoredSettingsReport, reinterpret_cast<uint8_t*>(&keyboardImage.settings), kSettingsBlockSize)
+        && !ReadChunks(kSettingsAddress, kSettingsBlockSize))
+        return false;
+    if (!GetFeatureReport(kStoredColourMapReport, reinterpret_cast<uint8_t*>(&keyboardImage.colourMap), kColourMapBlockSize)
+        && !ReadChunks(kColourMapAddress, kColourMapBlockSize))
+        return false;
+    return ReadChunks(kSlotsAddress, kSlotsSize);
+}
+
+bool TClassDevice5172::AdoptKeyboardData()
+{
+    if (!versionSupported)
+        return false;
+    if (!HasValidBlockSum(keyboardImage.settings) || !HasValidBlockSum(keyboardImage.colourMap))
+        return false;
+    for (const SlotImage& image : keyboardImage.slotImages)
+        if (!HasValidBlockSum(image))
+            return false;
+
+    ProfileRecord& record = ActiveRecord();
+    record.deviceSettings = keyboardImage.settings;
+    record.keyColourMap = keyboardImage.colourMap;
+    std::memcpy(record.slotImages, keyboardImage.slotImages, sizeof record.slotImages);
+    bool repaired = false;
+    for (int k = 0; k < kKeySlotCount; ++k) {
+        repaired |= RepairSlotImage(record.slotImages[k]);
+        MacroRecord& slot = record.keySlots[k];
+        if (std::memcmp(&slot.data, &record.slotImages[k].data, sizeof slot.data) == 0)
+            continue;
+        slot.data = record.slotImages[k].data;
+        if (slot.data.Kind() == kKindMacro)
+            GetMacroStore().AdoptNameless(slot);
+    }
+    UpdateRecordSum(record);
+    SaveProfiles(activeProfile);
+    return !repaired;
+}
+
+void TClassDevice5172::AdoptOrWriteBack()
+{
+    // Valid data is taken over; bad sums or repaired slots get the program's copy.
+    if (ReadBack() && !AdoptKeyboardData())
+        ApplyProfile(false, false);
+}
+
+// --- writing the keyboard ---
+
+void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
+{
+    if (applyDepth == 0)
+        Command(kGetSettings);
+    ++applyDepth;
+    if (window_)
+        window_->ClearKeySelection();
+    retryTimer_.stop();
+    readBackTimer_.stop();
+    LockControls(true);
+    if (makeActive)
+        SetActiveProfile(selectedProfile);
+
+    RefreshSums();
+    if (window_)
+        window_->ApplyRepeatSettings(selectedProfile);
+    const ProfileRecord& record = SelectedRecord();
+    if (versionSupported && Command(kBeginWrite)) {
+        settingsChangedDuringApply = false;
+        UpdateBlockSum(keyboardImage.settings);
+        UpdateBlockSum(keyboardImage.colourMap);
+        auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
+
+        bool written = true;
+        if (differs(&record.deviceSettings, &keyboardImage.settings, kSettingsBlockSize))
+            written = WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true);
+        if (written) {
+            written = !differs(&record.keyColourMap, &keyboardImage.colourMap, kColourMapBlockSize)
+                || WriteChunks(kColourMapAddress, kColourMapBlockSize, &record.keyColourMap, true);
+            for (int k = 0; written && k < kKeySlotCount; ++k) {
+                if (!differs(&record.slotImages[k], &keyboardImage.slotImages[k], kSlotImageSize))
+                    continue;
+                if (!WriteChunks(kSlotsAddress + kSlotImageSize * k, kSlotImageSize, &record.slotImages[k], false))
+                    break;
+            }
+            // The keyboard reported other settings meanwhile: ours go in last.
+            while (settingsChangedDuringApply) {
+                settingsChangedDuringApply = false;
+                if (IsTerminating())
+                    break;
+                if (WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true))
+                    break;
+                WaitPumping(1);
+            }
+        }
+        Command(kEndWrite);
+        if (window_)
+            window_->RefreshPicture(true);
+        CopyProfileToKeyboardImage(record);
+    }
+    if (--applyDepth == 0)
+        Command(kGetSettings);
+    SaveProfiles(-1);
+    previewActive = false;
+    pendingPreview = 0;
+    LockControls(false);
+}
+
+// --- live preview ---
+
+void TClassDevice5172::LiveUpdate(int what)
+{
+    if (!versionSupported)
+        return;
+    if (IsFirmwareUpdateRunning()) {
+        retryTimer_.start();
+        return;
+    }
+    pendingPreview |= 1 << what;
+    if (busy) {
+        retryTimer_.start();
+        return;
+    }
+    const ProfileRecord& record = SelectedRecord();
+    if (Command(kBeginPreview)) {
+        if (pendingPreview & (1 << kPreviewSettings)) {
+            pendingPreview &= ~(1 << kPreviewSettings);
+            WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true);
+        }
+        if (pendingPreview & (1 << kPreviewColourMap)) {
+            pendingPreview &= ~(1 << kPreviewColourMap);
+            const int map = record.deviceSettings.settings.userMapIndex;
+            // This keyboard has one map; another index cannot be sent.
+            if (map == 0)
+                UploadColourMap(record.keyColourMap.colours);
+        }
+    }
+    const uint8_t state[2] = {lockKeyOverrides, static_cast<uint8_t>(selectedProfile != activeProfile ? 1 : 0)};
+    Command(kPreviewState, 0, state, sizeof state);
+    if (window_)
+        window_->RefreshPicture(true);
+    previewActive = true;
+}
+
+void TClassDevice5172::FinishLiveUpdate(bool noReadBack)
+{
+    if (!versionSupported || !previewActive)
+        return;
+    if (IsFirmwareUpdateRunning()) {
+        retryTimer_.start();
+        return;
+    }
+    if (!noReadBack)
+        LockControls(true);
+    WaitWhileBusy();
+    if (Command(kEndPreview) && !noReadBack)
+        AdoptOrWriteBack();
+    pendingPreview = 0;
+    if (!noReadBack)
+        LockControls(false);
+}
+
+// --- reset and attach ---
+
+void TClassDevice5172::ResetKeyboardProfile()
+{
+    if (!versionSupported)
+        return;
+    LockControls(true);
+    WaitWhileBusy();
+    if (Command(kResetProfile))
+        AdoptOrWriteBack();
+    LockControls(false);
+}
+
+void TClassDevice5172::AttachKeyboard()
+{
+    lockKeyOverrides = 0;
+    previewActive = false;
+    pendingPreview = 0;
+    applyDepth = 0;
+    settingsChangedDuringApply = false;
+    layout_.Clear();
+    layoutValid = false;
+    LoadProfiles(activeProfile);
+    if (!versionSupported || !Command(kGetSettings) || !Command(kGetSettings))
+        return;
+    layoutValid = ReadLayout();
+    if (Command(kEndPreview))
+        AdoptOrWriteBack();
+    if (window_)
+        window_->ApplyRepeatSettings(activeProfile);
+}
+
+// --- timers ---
+
+void TClassDevice5172::OnRetryTick()
+{
+    retryTimer_.stop();
+    LiveUpdate(kPreviewSettings);
+}
+
+void TClassDevice5172::OnReadBackTick()
+{
+    readBackTimer_.stop();
+    if (!versionSupported)
+        return;
+    if (busy || IsFirmwareUpdateRunning()) {
+        readBackTimer_.start();
+        return;
+    }
+    AdoptOrWriteBack();
+    if (window_)
+        window_->RefreshPages();
+}
+
+void TClassDevice5172::OnSnapshotTick()
+{
+    if (IsTerminating() || IsFirmwareUpdateRunning() || busy || !window_ || !layoutValid)
+        return;
+    if (window_->CanRefreshPictureNow())
+        window_->RefreshPicture(true);
+}
