@@ -1,0 +1,19 @@
+#include "skin/CenterEdit.h"
+
+namespace {
+void MakeCentred(QLineEdit* edit)
+{
+    edit->setFrame(false);
+    edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+} // namespace
+
+TCenterEdit::TCenterEdit(QWidget* owner) : QLineEdit(owner)
+{
+    MakeCentred(this);
+}
+
+TTntCenterEdit::TTntCenterEdit(QWidget* owner) : QLineEdit(owner)
+{
+    MakeCentred(this);
+}

@@ -1,0 +1,139 @@
+#include "skin/UnitHint.h"
+
+#include "app/texts/TextTables.h"
+#include "skin/SkinImage.h"
+#include "util/ProcessState.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTextWarning = 136;
+constexpr int kTextOk = 80;
+constexpr int kTextCancel = 82;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kSilver = 0xC0C0C0;
+constexpr uint32_t kDarkGrey = 0x4B4B4B;
+
+MessageBoxHooks boxHooks;
+std::function<void(TFormHint*)> testHook;
+
+QRect PlacementArea()
+{
+    if (boxHooks.mainWindowRect) {
+        const QRect area = boxHooks.mainWindowRect();
+        if (!area.isEmpty())
+            return area;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+bool NoDisplay()
+{
+    return QGuiApplication::platformName() == u"offscreen";
+}
+
+} // namespace
+
+void SetMessageBoxHooks(MessageBoxHooks hooks)
+{
+    boxHooks = std::move(hooks);
+}
+
+void SetMessageBoxTestHook(std::function<void(TFormHint*)> hook)
+{
+    testHook = std::move(hook);
+}
+
+TFormHint::TFormHint(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setModal(true);
+    resize(215, 188);
+    Image1 = new TSkinImage(this);
+    Image1->setGeometry(8, 8, 105, 105);
+}
+
+TFormHint::~TFormHint() = default;
+
+void TFormHint::reject()
+{
+    done(MESSAGE_CANCEL);
+}
+
+void TFormHint::OnSkinClick(TSkin*, TSkinButton* button)
+{
+    if (!button)
+        return;
+    static const QString names[] = {QStringLiteral("Ok"), QStringLiteral("Cancel"), QStringLiteral("Exit")};
+    switch (IndexOfName(button->name, names, 3)) {
+    case 0: done(MESSAGE_CONFIRM); break;
+    case 1:
+    case 2: done(MESSAGE_CANCEL); break;
+    default: break;
+    }
+}
+
+void TFormHint::StyleElements(const QString& message, const QString& title, const QString& note)
+{
+    TSkin* page = page_.get();
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(kTextWarning) : title, 0, 16,
+                       kWhite, STYLE_BOLD, true, false, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Message"), message, -1, 12, kWhite, STYLE_BOLD, true, true, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Message1"), note, 0, 8, kWhite, 0, true, true, true);
+    SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(kTextOk), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey,
+                       false, false, false);
+    SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(kTextCancel), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite,
+                       kDarkGrey, false, false, false);
+}
+
+int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)
+{
+    NoteDialogOpen(true);
+    if (boxHooks.hideOverlayControls)
+        boxHooks.hideOverlayControls();
+    page_.reset();
+    int result = MESSAGE_CANCEL;
+    page_ = CreateSkin(skinDir, skinFile, this, Image1, [this](TSkin* p, TSkinButton* b) { OnSkinClick(p, b); }, 0, 0,
+                       0, 0);
+    if (page_) {
+        PlaceWindow(page_.get(), PlacementArea(), true, kWhite);
+        StyleElements(message, title, note);
+        RefreshButtons(page_.get(), QString(), false);
+        if (testHook) {
+            QPointer<TFormHint> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && testHook)
+                    testHook(self);
+            });
+            result = exec() == MESSAGE_CONFIRM ? MESSAGE_CONFIRM : MESSAGE_CANCEL;
+        } else if (NoDisplay()) {
+            std::fprintf(stderr, "%s: %s%s%s\n", qUtf8Printable(title.isEmpty() ? GetText(kTextWarning) : title),
+                         qUtf8Printable(message), note.isEmpty() ? "" : " ", qUtf8Printable(note));
+            result = MESSAGE_CONFIRM;
+        } else {
+            result = exec() == MESSAGE_CONFIRM ? MESSAGE_CONFIRM : MESSAGE_CANCEL;
+        }
+    }
+    page_.reset();
+    NoteDialogOpen(false);
+    return result;
+}
+
+TFormHint* MessageBoxForm()
+{
+    static QPointer<TFormHint> form;
+    if (!form)
+        form = new TFormHint(); // a top-level window living until the program ends
+    return form;
+}
+
+int ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)
+{
+    return MessageBoxForm()->ShowMessageBox(skinFile, message, title, note);
+}

@@ -1,0 +1,358 @@
+// BMP reader, mask runs, JPEG decoding and the pixel helpers.
+#include "SkinFixture.h"
+#include "skin/JpegDecoder.h"
+#include "util/BmpReader.h"
+
+#include <csetjmp>
+#include <jpeglib.h>
+
+using namespace skintest;
+
+namespace {
+
+struct DepthCase {
+    const char* label;
+    int bpp;
+    uint32_t compression;
+    std::vector<uint32_t> masks;
+    std::vector<uint32_t> palette;
+    // stored value for "red" (top-left) and "blue" (bottom-right), others "green"
+    uint32_t red, green, blue;
+};
+
+std::vector<DepthCase> DepthCases()
+{
+    const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    return {
+        {"1 bit", 1, 0, {}, {0x00FF00, 0xFF0000}, 1, 0, 1}, // two colours: red and green
+        {"4 bit", 4, 0, {}, palette, 1, 2, 3},
+        {"8 bit", 8, 0, {}, palette, 1, 2, 3},
+        {"16 bit 5-5-5", 16, 0, {}, {}, 0x7C00, 0x03E0, 0x001F},
+        {"16 bit 5-6-5 fields", 16, 3, {0xF800, 0x07E0, 0x001F}, {}, 0xF800, 0x07E0, 0x001F},
+        {"24 bit", 24, 0, {}, {}, 0xFF0000, 0x00FF00, 0x0000FF},
+        {"32 bit", 32, 0, {}, {}, 0xFF0000, 0x00FF00, 0x0000FF},
+        {"32 bit fields", 32, 3, {0x0000FF00, 0x00FF0000, 0xFF000000}, {}, 0x0000FF00, 0x00FF0000, 0xFF000000},
+    };
+}
+
+} // namespace
+
+TEST(BmpReader, ReadsEveryDepthInBothOrientations)
+{
+    for (const DepthCase& c : DepthCases()) {
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (topDown ? " top-down" : " bottom-up"));
+            BmpSpec s;
+            s.width = 11; // odd width exercises row padding and partial bytes
+            s.height = 5;
+            s.bpp = c.bpp;
+            s.topDown = topDown;
+            s.compression = c.compression;
+            s.masks = c.masks;
+            s.palette = c.palette;
+            s.pixel = [&](int x, int y) {
+                if (x == 0 && y == 0)
+                    return c.red;
+                if (x == 10 && y == 4)
+                    return c.blue;
+                return c.green;
+            };
+            const Bitmap24Ptr bmp = DecodeBmp(MakeBmp(s));
+            ASSERT_TRUE(bmp);
+            EXPECT_EQ(bmp->width(), 11);
+            EXPECT_EQ(bmp->height(), 5);
+            EXPECT_EQ(bmp->colourAt(0, 0), 0x0000FFu);
+            EXPECT_EQ(bmp->colourAt(5, 2), 0x00FF00u);
+            // The 1-bit palette has no blue: index 1 is red there.
+            EXPECT_EQ(bmp->colourAt(10, 4), c.bpp == 1 ? 0x0000FFu : 0xFF0000u);
+        }
+    }
+}
+
+TEST(BmpReader, CoreHeaderAndShortPalette)
+{
+    // 12-byte header, 3-byte palette entries, 8 bits.
+    QByteArray b(14 + 12 + 2 * 3 + 4 * 2, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe(b, 10, 14 + 12 + 6, 4);
+    PutLe(b, 14, 12, 4);
+    PutLe(b, 18, 2, 2);
+    PutLe(b, 20, 2, 2);
+    PutLe(b, 22, 1, 2);
+    PutLe(b, 24, 8, 2);
+    // palette entry count for core headers is 2^bpp; the file only has room for
+    // two entries, so the whole file is refused rather than read past its end.
+    EXPECT_FALSE(DecodeBmp(b));
+
+    // An 8-bit info-header file using 2 palette entries but pixel index 7:
+    // indexes beyond the palette read black.
+    BmpSpec s;
+    s.width = 2;
+    s.height = 1;
+    s.bpp = 8;
+    s.palette = {0xFFFFFF, 0x00FF00};
+    s.pixel = [](int x, int) { return x == 0 ? 1u : 7u; };
+    const Bitmap24Ptr bmp = DecodeBmp(MakeBmp(s));
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->colourAt(0, 0), 0x00FF00u);
+    EXPECT_EQ(bmp->colourAt(1, 0), 0u);
+}
+
+TEST(BmpReader, BrokenHeadersGiveNoBitmap)
+{
+    const QByteArray good = Solid(8, 8, 0x123456);
+    ASSERT_TRUE(DecodeBmp(good));
+    struct Broken {
+        const char* label;
+        std::function<void(QByteArray&)> spoil;
+    };
+    const Broken cases[] = {
+        {"empty", [](QByteArray& b) { b.clear(); }},
+        {"not BM", [](QByteArray& b) { b[0] = 'X'; }},
+        {"truncated pixels", [](QByteArray& b) { b.chop(5); }},
+        {"truncated header", [](QByteArray& b) { b.truncate(30); }},
+        {"height lies", [](QByteArray& b) { PutLe(b, 22, 100000, 4); }},
+        {"huge height fits no file", [](QByteArray& b) { PutLe(b, 22, 30000, 4); }},
+        {"most negative height", [](QByteArray& b) { PutLe(b, 22, 0x80000000u, 4); }},
+        {"zero width", [](QByteArray& b) { PutLe(b, 18, 0, 4); }},
+        {"negative width", [](QByteArray& b) { PutLe(b, 18, uint32_t(-8), 4); }},
+        {"unsupported depth", [](QByteArray& b) { PutLe(b, 28, 7, 2); }},
+        {"RLE compression", [](QByteArray& b) { PutLe(b, 30, 1, 4); }},
+        {"header size beyond file", [](QByteArray& b) { PutLe(b, 14, 5000, 4); }},
+        {"header size too small", [](QByteArray& b) { PutLe(b, 14, 20, 4); }},
+        {"bit fields past the end", [](QByteArray& b) { PutLe(b, 30, 3, 4); b.truncate(60); }},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray b = good;
+        c.spoil(b);
+        EXPECT_FALSE(DecodeBmp(b));
+    }
+}
+
+TEST(BmpReader, PaletteCountThatLiesIsRefused)
+{
+    BmpSpec s;
+    s.width = 2;
+    s.height = 2;
+    s.bpp = 8;
+    s.palette = {0xFFFFFF};
+    s.pixel = [](int, int) { return 0u; };
+    QByteArray b = MakeBmp(s);
+    PutLe(b, 46, 256, 4); // claims a full palette the file does not hold
+    b.truncate(14 + 40 + 4 + 8);
+    EXPECT_FALSE(DecodeBmp(b));
+}
+
+TEST(BmpReader, PixelOffsetPastTheDataFallsBackToAfterThePalette)
+{
+    QByteArray b = Solid(2, 2, 0x0000FF);
+    PutLe(b, 10, 0x7FFFFFFF, 4);
+    const Bitmap24Ptr bmp = DecodeBmp(b);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->colourAt(1, 1), 0x0000FFu);
+}
+
+TEST(MaskRuns, RunsOfNonKeyPixelsTopRowFirst)
+{
+    // Key white; row 0: ##..##  (run touching the right edge), row 1: ......
+    const char* rows[] = {"##..##", "......", ".#.#.."};
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        BmpSpec s;
+        s.width = 6;
+        s.height = 3;
+        s.topDown = topDown;
+        s.pixel = [&](int x, int y) { return rows[y][x] == '#' ? 0x000000u : 0xFFFFFFu; };
+        MaskRuns mask;
+        ASSERT_TRUE(ReadMaskRuns(MakeBmp(s), 0xFFFFFF, mask));
+        EXPECT_EQ(mask.width, 6);
+        EXPECT_EQ(mask.height, 3);
+        ASSERT_EQ(mask.runs.size(), 4u);
+        EXPECT_EQ(mask.runs[0].y, 0);
+        EXPECT_EQ(mask.runs[0].left, 0);
+        EXPECT_EQ(mask.runs[0].right, 2);
+        EXPECT_EQ(mask.runs[1].left, 4);
+        EXPECT_EQ(mask.runs[1].right, 6); // reaches the picture's width
+        EXPECT_EQ(mask.runs[2].y, 2);
+        EXPECT_EQ(mask.runs[2].left, 1);
+        EXPECT_EQ(mask.runs[3].left, 3);
+    }
+}
+
+TEST(MaskRuns, DepthsCompareTheirOwnWay)
+{
+    // 8 bits: the palette entry is compared, not the index.
+    BmpSpec p8;
+    p8.width = 3;
+    p8.height = 1;
+    p8.bpp = 8;
+    p8.palette = {0x000000, 0xFF00FF, 0xFF00FF};
+    p8.pixel = [](int x, int) { return uint32_t(x); }; // black, magenta, magenta
+    MaskRuns mask;
+    ASSERT_TRUE(ReadMaskRuns(MakeBmp(p8), 0xFF00FF, mask));
+    ASSERT_EQ(mask.runs.size(), 1u);
+    EXPECT_EQ(mask.runs[0].right, 1);
+
+    // 16 bits: the key is converted to 5-5-5 (white 0x7FFF); the top bit is ignored.
+    BmpSpec p16;
+    p16.width = 3;
+    p16.height = 1;
+    p16.bpp = 16;
+    p16.pixel = [](int x, int) { return x == 0 ? 0xFFFFu : x == 1 ? 0x7FFFu : 0x0000u; };
+    ASSERT_TRUE(ReadMaskRuns(MakeBmp(p16), 0xFFFFFF, mask));
+    ASSERT_EQ(mask.runs.size(), 1u);
+    EXPECT_EQ(mask.runs[0].left, 2);
+
+    // 32 bits: blue, green, red bytes; the fourth byte does not matter.
+    BmpSpec p32;
+    p32.width = 2;
+    p32.height = 1;
+    p32.bpp = 32;
+    p32.pixel = [](int x, int) { return x == 0 ? 0xAAFFFFFFu : 0x00FFFFFEu; };
+    ASSERT_TRUE(ReadMaskRuns(MakeBmp(p32), 0xFFFFFF, mask));
+    ASSERT_EQ(mask.runs.size(), 1u);
+    EXPECT_EQ(mask.runs[0].left, 1);
+
+    // Other depths give no region.
+    BmpSpec p4;
+    p4.bpp = 4;
+    p4.palette = {0, 0xFFFFFF};
+    p4.pixel = [](int, int) { return 0u; };
+    EXPECT_FALSE(ReadMaskRuns(MakeBmp(p4), 0xFFFFFF, mask));
+    EXPECT_FALSE(ReadMaskRuns(QByteArray("BM"), 0xFFFFFF, mask));
+}
+
+namespace {
+
+QByteArray EncodeJpeg(int w, int h, int components, std::function<uint32_t(int, int)> rgb)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(w) * components);
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = rgb(x, int(info.next_scanline));
+            if (components == 3) {
+                row[x * 3] = uint8_t(c >> 16);
+                row[x * 3 + 1] = uint8_t(c >> 8);
+                row[x * 3 + 2] = uint8_t(c);
+            } else {
+                row[x] = uint8_t(c);
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray data(reinterpret_cast<const char*>(out), qsizetype(size));
+    free(out);
+    return data;
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(JpegDecoder, DecodesColourAndGreyToBgr)
+{
+    // Left half red, right half blue (RGB as 0xRRGGBB in the encoder).
+    const QByteArray colour = EncodeJpeg(32, 16, 3, [](int x, int) { return x < 16 ? 0xFF0000u : 0x0000FFu; });
+    const Bitmap24Ptr bmp = DecodeJpeg(colour);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->width(), 32);
+    EXPECT_EQ(bmp->height(), 16);
+    EXPECT_TRUE(Near(bmp->colourAt(4, 8), 0x0000FF, 24)) << std::hex << bmp->colourAt(4, 8);
+    EXPECT_TRUE(Near(bmp->colourAt(28, 8), 0xFF0000, 24)) << std::hex << bmp->colourAt(28, 8);
+
+    const Bitmap24Ptr grey = DecodeJpeg(EncodeJpeg(8, 8, 1, [](int, int) { return 0x80u; }));
+    ASSERT_TRUE(grey);
+    EXPECT_TRUE(Near(grey->colourAt(3, 3), 0x808080, 4));
+}
+
+TEST(JpegDecoder, BrokenDataGivesNoBitmap)
+{
+    const QByteArray good = EncodeJpeg(16, 16, 3, [](int, int) { return 0x336699u; });
+    EXPECT_FALSE(DecodeJpeg(QByteArray()));
+    EXPECT_FALSE(DecodeJpeg(QByteArray("not a jpeg at all")));
+    EXPECT_FALSE(DecodeJpeg(good.left(20)));
+    QByteArray spoiled = good;
+    for (qsizetype i = 2; i < 40 && i < spoiled.size(); ++i)
+        spoiled[i] = char(0xFF);
+    EXPECT_FALSE(DecodeJpeg(spoiled));
+}
+
+TEST(PixelHelpers, Pixel24ReadsAndWritesThreeBytes)
+{
+    uint8_t px[4] = {1, 2, 3, 99};
+    EXPECT_EQ(Pixel24(px, NO_COLOUR), 0x030201u);
+    Pixel24(px, 0xAABBCCDD);
+    EXPECT_EQ(px[0], 0xDD);
+    EXPECT_EQ(px[1], 0xCC);
+    EXPECT_EQ(px[2], 0xBB);
+    EXPECT_EQ(px[3], 99);
+    EXPECT_FALSE(NewBitmap24(0, 5));
+    EXPECT_FALSE(NewBitmap24(5, -1));
+}
+
+TEST(PixelHelpers, BlendWeights)
+{
+    auto target = NewBitmap24(2, 1);
+    auto source = NewBitmap24(2, 1);
+    target->fill(0x00C864); // r 100, g 200
+    source->fill(0x000000 | 51);
+    auto blended = CopyBitmap24(*target);
+    BlendBitmaps(*blended, *source, 128);
+    // rounded-down mean: r (100 + 51) / 2 = 75, g 200 / 2 = 100
+    EXPECT_EQ(blended->colourAt(1, 0), MakeColour(75, 100, 0));
+    auto copied = CopyBitmap24(*target);
+    BlendBitmaps(*copied, *source, 0);
+    EXPECT_EQ(copied->colourAt(0, 0), source->colourAt(0, 0));
+    auto untouched = CopyBitmap24(*target);
+    BlendBitmaps(*untouched, *source, 256);
+    EXPECT_EQ(untouched->colourAt(0, 0), target->colourAt(0, 0));
+}
+
+TEST(PixelHelpers, BoxBlurAveragesWithinRadius)
+{
+    auto bmp = NewBitmap24(3, 1);
+    bmp->setColourAt(1, 0, MakeColour(90, 0, 0));
+    BoxBlur(*bmp, 1, 0);
+    EXPECT_EQ(ColourRed(bmp->colourAt(0, 0)), 45); // (0 + 90) / 2, clipped at the edge
+    EXPECT_EQ(ColourRed(bmp->colourAt(1, 0)), 30); // (0 + 90 + 0) / 3
+    auto weighted = NewBitmap24(3, 1);
+    weighted->setColourAt(1, 0, MakeColour(90, 0, 0));
+    BoxBlur(*weighted, 1, 3);
+    EXPECT_EQ(ColourRed(weighted->colourAt(1, 0)), (90 * 4) / 6);
+}
+
+TEST(PixelHelpers, StretchHalftoneScales)
+{
+    auto source = NewBitmap24(2, 2);
+    source->fill(0x0000FF);
+    auto dest = NewBitmap24(8, 8);
+    EXPECT_TRUE(StretchHalftone(*dest, QRect(2, 2, 4, 4), *source, source->rect()));
+    EXPECT_EQ(dest->colourAt(3, 3), 0x0000FFu);
+    EXPECT_EQ(dest->colourAt(0, 0), 0u);
+    EXPECT_FALSE(StretchHalftone(*dest, QRect(0, 0, 4, 4), *source, QRect(5, 5, 2, 2)));
+}
