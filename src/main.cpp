@@ -1,1 +1,22 @@
-int main() { return 0; }
+// Process entry: the application object, the windows in their fixed order,
+// the start step, then the event loop until Exit.
+#include "app/MainWindow.h"
+#include "app/PlainMessage.h"
+#include "app/StartOptions.h"
+
+#include <QApplication>
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    try {
+        TForm1 form(ParseStartOptions(app.arguments()));
+        form.PostCreateStart();
+        return app.exec();
+    } catch (const std::exception& error) {
+        ShowPlainMessage(QString::fromLocal8Bit(error.what()));
+    }
+    return 0;
+}

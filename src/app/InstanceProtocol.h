@@ -1,0 +1,55 @@
+#pragma once
+// Single-instance rule: a per-user lock marks the running instance; a
+// per-user local socket (owner-only) carries the instance messages, each with
+// a fixed key and token that the receiver checks.
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QLocalServer;
+
+constexpr uint32_t WM_INSTANCE_CLOSE = 0x046F;
+constexpr uint32_t WM_INSTANCE_SHOW = 0x0471;
+constexpr uint32_t MESSAGE_KEY = 0x5A17C0DE;
+constexpr uint16_t MESSAGE_TOKEN = 0x4B37;
+constexpr uint16_t DELETE_TOKEN = 0xD31E;
+
+// Lock and socket names, per user. Tests may move them with VX70LUM_INSTANCE_DIR.
+QString InstanceLockPath();
+QString InstanceSocketName();
+
+struct InstanceMessage {
+    uint32_t message = 0;
+    uint16_t wParam = 0;
+    uint32_t lParam = 0;
+};
+
+// Sends one message to the running instance without waiting for it to act.
+// False when no instance listens.
+bool SendInstanceMessage(const InstanceMessage& message);
+
+// The running instance's side: holds the lock and receives messages.
+class InstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    InstanceGuard();
+    ~InstanceGuard() override;
+
+    // Takes the lock; false when another instance holds it ("already existed").
+    bool TryBecomeInstance();
+    // Process id of the instance holding the lock, or 0.
+    qint64 RunningInstancePid() const;
+    // Starts listening for instance messages.
+    bool Listen();
+
+signals:
+    void MessageReceived(const InstanceMessage& message);
+
+private:
+    void OnNewConnection();
+
+    QLockFile lock_;
+    QLocalServer* server_ = nullptr;
+};

@@ -1,0 +1,202 @@
+// The process frame of the main window: construction, the single-instance
+// rule, the start step, closing and destruction.
+#include "app/MainWindow.h"
+#include "app/PlainMessage.h"
+#include "app/texts/Language.h"
+#include "app/texts/InterfaceFont.h"
+#include "app/texts/TextAppliers.h"
+#include "device/ClassDevice.h"
+#include "device/DeviceTable.h"
+#include "util/Process.h"
+#include "util/ProcessState.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApp, "vx70lum.app")
+
+namespace {
+TForm1* mainForm = nullptr;
+
+constexpr int kKeepAliveMs = 10000;
+constexpr int kDestroyWaitMs = 5000;
+constexpr int kShowNotifyPauseMs = 200;
+const QString kInstanceCaption = QStringLiteral("Talvenor Dual KB Gaming Device Semaphore");
+const QString kApplicationTitle = QStringLiteral("Talvenor Gaming Software");
+} // namespace
+
+TForm1* Form1() { return mainForm; }
+
+TForm1::TForm1(const StartOptions& options)
+    : options_(options)
+{
+    mainForm = this;
+    ClearFirmwareUpdateState();
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    InitProgramFolders();
+    BuildLanguageMenu();
+    const QString iconPath = exeDir + "Icon.ico";
+    const QString unplugPath = exeDir + "IconUnplug.ico";
+    if (QFile::exists(iconPath))
+        normalIcon_ = QIcon(iconPath);
+    if (QFile::exists(unplugPath))
+        unplugIcon_ = QIcon(unplugPath);
+    if (!normalIcon_.isNull())
+        QGuiApplication::setWindowIcon(normalIcon_);
+
+    TimerLightSyncSetTickCount = new QTimer(this);
+    TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
+    connect(TimerLightSyncSetTickCount, &QTimer::timeout, this, &TForm1::OnKeepAliveTimer);
+
+    if (!SingleInstanceCheckAndInit()) {
+        terminate_ = true;
+        RequestTermination();
+        return;
+    }
+    appConstructed = true;
+}
+
+bool TForm1::SingleInstanceCheckAndInit()
+{
+    setWindowTitle(QString());
+    showAtStart = !options_.hide;
+    demoMode = options_.demo;
+    deleteDataOnExit = options_.destroy && options_.destroyDelete;
+
+    instance_ = std::make_unique<InstanceGuard>();
+    if (!instance_->TryBecomeInstance()) {
+        EndOtherInstance(deleteDataOnExit);
+        return false;
+    }
+    if (options_.destroy)
+        return false; // nothing runs: this process only ends
+    QCoreApplication::setApplicationName(kApplicationTitle);
+    connect(instance_.get(), &InstanceGuard::MessageReceived, this, &TForm1::OnInstanceMessage);
+    if (!instance_->Listen())
+        qCWarning(lcApp) << "instance socket unavailable: a second start cannot reach this one";
+    return Initialise();
+}
+
+void TForm1::EndOtherInstance(bool deleteData)
+{
+    const qint64 pid = instance_->RunningInstancePid();
+    if (options_.destroy) {
+        // Open the process first, so that an id reused after it ended is not touched.
+        ProcessHandle process;
+        if (pid > 0 && IsSameProgramOfThisUser(static_cast<pid_t>(pid)))
+            process = OpenProcessById(static_cast<pid_t>(pid));
+        const InstanceMessage close{WM_INSTANCE_CLOSE, deleteData ? DELETE_TOKEN : MESSAGE_TOKEN, MESSAGE_KEY};
+        if (SendInstanceMessage(close) && IsProcessRunning(process, kDestroyWaitMs))
+            TerminateProcess(process);
+        return;
+    }
+    if (SendInstanceMessage({WM_INSTANCE_SHOW, MESSAGE_TOKEN, MESSAGE_KEY}))
+        WaitPumping(kShowNotifyPauseMs);
+}
+
+bool TForm1::Initialise()
+{
+    if (!QDir().mkpath(configDir))
+        qCWarning(lcApp) << "cannot create" << configDir;
+    LoadLanguageSetting();
+    ChooseTextTables();
+    CreateHidController();
+    if (!CreateDeviceObjects(DeviceFactories(), ShowPlainMessage)) {
+        ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
+        return false;
+    }
+    UpdateTrayState();
+    if (!BuildMainLayout()) {
+        ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
+        return false;
+    }
+    setWindowTitle(kInstanceCaption);
+    return true;
+}
+
+void TForm1::PostCreateStart()
+{
+    if (terminate_ || !appConstructed)
+        return;
+    ApplyInterfaceTexts();
+    ChooseInterfaceFont();
+    appStarted = true;
+    if (hidController_)
+        hidController_->Enumerate();
+    HidCtrlDeviceChange();
+    TimerLightSyncSetTickCount->start(kKeepAliveMs);
+}
+
+void TForm1::OnInstanceMessage(const InstanceMessage& message)
+{
+    if (message.lParam != MESSAGE_KEY)
+        return;
+    if (message.message == WM_INSTANCE_CLOSE
+        && (message.wParam == MESSAGE_TOKEN || message.wParam == DELETE_TOKEN)) {
+        deleteDataOnExit = message.wParam == DELETE_TOKEN;
+        tag = 1;
+        close();
+    } else if (message.message == WM_INSTANCE_SHOW && message.wParam == MESSAGE_TOKEN) {
+        qCDebug(lcApp) << "show requested by a second start";
+        if (appStarted && appConstructed)
+            ShowMainWindow(true, false);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    const bool exiting = tag != 0;
+    if (!exiting) {
+        hide();
+        event->ignore();
+    }
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->DiscardChanges(exiting);
+    if (exiting) {
+        event->accept();
+        RequestTermination();
+    }
+}
+
+TForm1::~TForm1()
+{
+    RemoveAddedInterfaceFont();
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->DestroyPages();
+    mainSkin_.reset();
+    if (deleteDataOnExit)
+        DeleteUserData();
+    DestroyDeviceObjects();
+    instance_.reset();
+    if (mainForm == this)
+        mainForm = nullptr;
+}
+
+void TForm1::DeleteUserData()
+{
+    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.qam"})
+        QFile::remove(configDir + name);
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->DeleteDataFiles();
+    QDir().rmdir(configDir); // only when empty
+}
+
+void TForm1::OnKeepAliveTimer()
+{
+    if (IsTerminating() || !TimerLightSyncSetTickCount->isActive())
+        return;
+    if (IsFirmwareUpdateRunning() || IsSkinHandlerRunning()) {
+        TimerLightSyncSetTickCount->start(1000);
+        return;
+    }
+    KeepAliveTick(-1);
+}
