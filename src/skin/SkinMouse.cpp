@@ -219,6 +219,8 @@ bool HandleClicks(TSkin* page, bool down, bool foreground)
         if (!button->isActive() || !ClickIsEvent(page, button, down, foreground))
             continue;
         DrawButton(page, button);
+        // Shown before the event function runs: it may open a modal window.
+        FlushImage(page, false);
         if (!page->onClick)
             continue;
         if (!foreground || !down)
@@ -238,6 +240,7 @@ bool HandleClicks(TSkin* page, bool down, bool foreground)
             FlushImage(page, false);
         }
     }
+    FlushImage(page, false);
     return true;
 }
 
