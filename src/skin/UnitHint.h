@@ -27,7 +27,7 @@ public:
     TSkin* page() const { return page_.get(); }
     TSkinImage* Image1 = nullptr;
 
-protected:
+    // Closing without a choice (Escape, window close) answers cancel.
     void reject() override;
 
 private:
