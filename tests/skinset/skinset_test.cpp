@@ -1,0 +1,252 @@
+// The rendered skin set, read with the program's own skin reader: every page
+// the program opens exists, holds every element the program looks up, and its
+// pictures fit together.
+#include "skin/Skin.h"
+#include "skin/SkinKinds.h"
+#include "util/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegion>
+#include <QTextStream>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+const QString kSkinDir = QStringLiteral(VX_BIN_DIR "/skins/");
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// manifest.txt: "[page]" lines, then one element name per line.
+std::map<QString, QStringList> ReadManifest()
+{
+    std::map<QString, QStringList> pages;
+    QFile file(QStringLiteral(VX_TEST_DATA "/../../skins-src/manifest.txt"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return pages;
+    QTextStream in(&file);
+    QString page;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') && line.endsWith(']'))
+            page = line.mid(1, line.size() - 2);
+        else if (!page.isEmpty())
+            pages[page] << line;
+    }
+    return pages;
+}
+
+QStringList ManifestPages()
+{
+    QStringList pages;
+    for (const auto& [page, names] : ReadManifest())
+        pages << page;
+    return pages;
+}
+
+TSkinPtr OpenPage(const QString& file, QWidget* form)
+{
+    return CreateSkin(kSkinDir, file, form, TSkinEvent{}, 0, 0, 0, 0);
+}
+
+QSize SizeOf(const Bitmap24Ptr& bitmap)
+{
+    return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize();
+}
+
+QSize ElementSize(TSkin* page, const QString& name)
+{
+    const TSkinButton* b = FindButton(page, name);
+    return b ? QSize(b->elementRect.width(), b->elementRect.height()) : QSize();
+}
+
+bool IsDark(uint32_t c, int threshold)
+{
+    return ColourRed(c) <= threshold && ColourGreen(c) <= threshold && ColourBlue(c) <= threshold;
+}
+
+class SkinPageTest : public testing::TestWithParam<QString> {};
+
+TEST_P(SkinPageTest, HoldsEveryElementTheProgramLooksUp)
+{
+    const QStringList names = ReadManifest()[GetParam()];
+    ASSERT_FALSE(names.isEmpty());
+    QWidget form;
+    TSkinPtr page = OpenPage(GetParam(), &form);
+    ASSERT_TRUE(page) << qPrintable(GetParam());
+    QStringList missing;
+    for (const QString& name : names)
+        if (!FindButton(page.get(), name))
+            missing << name;
+    EXPECT_TRUE(missing.isEmpty()) << qPrintable(missing.join(", "));
+}
+
+TEST_P(SkinPageTest, EveryPictureLoadsAtThePageSize)
+{
+    const QString iniPath = kSkinDir + GetParam();
+    const IniFile ini(iniPath);
+    const QString folder = QFileInfo(iniPath).path() + '/';
+    QSize normal;
+    for (const char* key : {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask", "Mask"}) {
+        const QString file = ini.value("SCREEN", key);
+        if (file.isEmpty()) {
+            // every page has its five looks; colour and shape masks are optional
+            EXPECT_TRUE(QString(key) == "ColorMask" || QString(key) == "Mask") << key;
+            continue;
+        }
+        const Bitmap24Ptr picture = LoadSkinBitmap(folder + file);
+        ASSERT_TRUE(picture) << qPrintable(file);
+        if (normal.isEmpty())
+            normal = SizeOf(picture);
+        EXPECT_EQ(SizeOf(picture), normal) << qPrintable(file);
+    }
+    QWidget form;
+    TSkinPtr page = OpenPage(GetParam(), &form);
+    ASSERT_TRUE(page);
+    for (int i = 0; i < ARROW_COUNT; ++i)
+        EXPECT_TRUE(page->arrowBitmaps[i]) << "scroll arrow " << i << " (taken from the skin folder)";
+}
+
+// A shaped window: the mask gives a region with the corners cut off, and the
+// colour key marks exactly the pixels outside it.
+TEST_P(SkinPageTest, ShapedWindowsHaveAConsistentShape)
+{
+    QWidget form;
+    TSkinPtr page = OpenPage(GetParam(), &form);
+    ASSERT_TRUE(page);
+    if (page->maskPath.isEmpty()) {
+        EXPECT_FALSE(page->transparentColour) << "a colour key without a mask";
+        return;
+    }
+    ASSERT_TRUE(page->transparentColour);
+    const Bitmap24& normal = *page->normalBitmap;
+    const QRegion region = MaskRegion(page->maskPath, kWhite);
+    ASSERT_FALSE(region.isEmpty());
+    EXPECT_TRUE(region.contains(QPoint(normal.width() / 2, normal.height() / 2)));
+    EXPECT_FALSE(region.contains(QPoint(0, 0)));
+    EXPECT_FALSE(region.contains(QPoint(normal.width() - 1, normal.height() - 1)));
+    int mismatches = 0;
+    for (int y = 0; y < normal.height(); ++y)
+        for (int x = 0; x < normal.width(); ++x)
+            if ((normal.colourAt(x, y) == *page->transparentColour) == region.contains(QPoint(x, y)))
+                ++mismatches;
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(PlaceWindow(page.get(), QRect(0, 0, 1920, 1080), true, kWhite));
+}
+
+TEST_P(SkinPageTest, SlidersKeepTheirThumbs)
+{
+    QWidget form;
+    TSkinPtr page = OpenPage(GetParam(), &form);
+    ASSERT_TRUE(page);
+    // the slider elements of the pages; the thumb is a scroll-arrow picture
+    // and is dropped when it does not fit the track
+    for (const char* name : {"Repeat Delay", "Repeat Speed", "Brightness", "Speed", "red", "green", "blue",
+                                "Light Speed TrackBar", "Light Bright TrackBar"}) {
+        if (!FindButton(page.get(), name))
+            continue;
+        for (int side : {0, 1}) {
+            MakeSlider(page.get(), name, 0, 5, 2, false, true, side, 0, 0, 0, 0, false);
+            const TSkinButton* slider = FindButton(page.get(), name);
+            EXPECT_EQ(slider->hasThumb, 1) << name << " side " << side;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifest, SkinPageTest, testing::ValuesIn(ManifestPages().toVector()),
+                         [](const testing::TestParamInfo<QString>& info) {
+                             QString name = info.param;
+                             name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+                             return name.toStdString();
+                         });
+
+TEST(SkinSet, ManifestNamesTwentyPages)
+{
+    EXPECT_EQ(ReadManifest().size(), 20u);
+    EXPECT_EQ(ReadManifest()["VX70LUM/skin_keyboard.ini"].size(), 126 + 1 + 5 + 16);
+}
+
+TEST(SkinSet, ScrollBarSpriteIsAnEightByThreeGridOf18PixelCells)
+{
+    const Bitmap24Ptr sprite = LoadSkinBitmap(kSkinDir + "ScrollBar.bmp");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(SizeOf(sprite), QSize(144, 54));
+}
+
+TEST(SkinSet, ScrollArrowsHaveAKeyColourAroundTheThumb)
+{
+    QWidget form;
+    TSkinPtr page = OpenPage("skin_message.ini", &form);
+    ASSERT_TRUE(page);
+    for (int i = 0; i < ARROW_COUNT; ++i) {
+        const Bitmap24& arrow = *page->arrowBitmaps[i];
+        int opaque = 0;
+        for (int y = 0; y < arrow.height(); ++y)
+            for (int x = 0; x < arrow.width(); ++x)
+                opaque += arrow.colourAt(x, y) != page->arrowKeyColors[i];
+        const int all = arrow.width() * arrow.height();
+        EXPECT_GT(opaque, all / 3) << "arrow " << i;
+        EXPECT_LT(opaque, all) << "arrow " << i;
+    }
+}
+
+// The colour mask lets a key's tint colour its legend and glow, not the cap.
+TEST(SkinSet, KeyboardColourMaskMarksPartOfEveryKeyAndLed)
+{
+    QWidget form;
+    TSkinPtr page = OpenPage("VX70LUM/skin_keyboard.ini", &form);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->colorMaskBitmap);
+    const Bitmap24& mask = *page->colorMaskBitmap;
+    ASSERT_EQ(SizeOf(page->colorMaskBitmap), SizeOf(page->normalBitmap));
+    for (const auto& button : page->buttons) {
+        const TRect r = button->elementRect;
+        int tinted = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                tinted += IsDark(mask.colourAt(x, y), 10);
+        const int area = r.width() * r.height();
+        EXPECT_GT(tinted, 0) << qPrintable(button->name);
+        if (button->name.startsWith("KEY_")) {
+            EXPECT_LT(tinted, area * 2 / 3) << qPrintable(button->name);
+        }
+    }
+}
+
+TEST(SkinSet, PastedPicturesMatchTheirElements)
+{
+    QWidget form;
+    TSkinPtr main = OpenPage("skin_main.ini", &form);
+    TSkinPtr macro = OpenPage("skin_macro_manager.ini", &form);
+    ASSERT_TRUE(main && macro);
+    const QSize tool = ElementSize(main.get(), "Update Tool");
+    for (const char* file : {"Main_UpdateToolButton_normal.bmp", "Main_UpdateToolButton_over.bmp",
+                             "Main_UpdateToolButton_down.bmp", "Main_UpdateToolButton-1_normal.bmp",
+                             "Main_UpdateToolButton-1_over.bmp", "Main_UpdateToolButton-1_down.bmp"})
+        EXPECT_EQ(SizeOf(LoadSkinBitmap(kSkinDir + file)), tool) << file;
+    EXPECT_EQ(SizeOf(LoadSkinBitmap(kSkinDir + "Macro_RepeatEdit.bmp")), ElementSize(macro.get(), "Edit_Times"));
+    EXPECT_EQ(SizeOf(LoadSkinBitmap(kSkinDir + "Macro_DelayEdit.bmp")), ElementSize(macro.get(), "Edit_Fixed_Delay"));
+    EXPECT_EQ(SizeOf(LoadSkinBitmap(kSkinDir + "VX70LUM/Device_Image.bmp")), ElementSize(main.get(), "Device Image"));
+}
+
+TEST(SkinSet, EventListIconsAndProgramIcons)
+{
+    const std::pair<const char*, QSize> icons[] = {
+        {"Macro_DeviceKeyboard.bmp", {36, 20}}, {"Macro_DeviceMouse.bmp", {36, 20}},
+        {"Macro_DeviceDelay.bmp", {36, 20}},    {"Macro_ActionDown.bmp", {16, 16}},
+        {"Macro_ActionUp.bmp", {16, 16}},       {"Macro_ActionDelay.bmp", {17, 17}},
+    };
+    for (const auto& [file, size] : icons)
+        EXPECT_EQ(SizeOf(LoadSkinBitmap(kSkinDir + file)), size) << file;
+    for (const char* file : {"Icon.ico", "IconUnplug.ico"}) {
+        QImageReader reader(QStringLiteral(VX_BIN_DIR "/") + file);
+        EXPECT_GE(reader.imageCount(), 3) << file;
+        EXPECT_FALSE(reader.read().isNull()) << file;
+    }
+}
+
+} // namespace
