@@ -14,7 +14,7 @@ constexpr int kConnectTimeoutMs = 500;
 QString InstanceDir()
 {
     QString dir = qEnvironmentVariable("VX70LUM_INSTANCE_DIR");
-    if (dir.isEmpty())
+    if (dir.isEmpty() && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
@@ -93,9 +93,13 @@ void InstanceGuard::OnNewConnection()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only whole messages count; anything else is dropped with the connection.
-            while (socket->bytesAvailable() >= kMessageBytes)
-                emit MessageReceived(Decode(socket->read(kMessageBytes)));
+            // Only whole messages count; anything else is dropped with the
+            // connection. Each is handled from the event loop, not from inside
+            // the socket's handler, because handling may pump events.
+            while (socket->bytesAvailable() >= kMessageBytes) {
+                const InstanceMessage message = Decode(socket->read(kMessageBytes));
+                QMetaObject::invokeMethod(this, [this, message] { emit MessageReceived(message); }, Qt::QueuedConnection);
+            }
         });
     }
 }

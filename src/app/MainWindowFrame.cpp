@@ -11,7 +11,7 @@
 #include "util/ProcessState.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -131,6 +131,7 @@ void TForm1::PostCreateStart()
         hidController_->Enumerate();
     HidCtrlDeviceChange();
     TimerLightSyncSetTickCount->start(kKeepAliveMs);
+    qCDebug(lcApp) << "started";
 }
 
 void TForm1::OnInstanceMessage(const InstanceMessage& message)
