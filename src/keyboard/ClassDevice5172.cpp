@@ -279,7 +279,7 @@ QString TClassDevice5172::ProfileFileTypeName() { return QString::fromLatin1(kPr
 // SEAM: the firmware module owns the image checks; these three give the names
 // it works with until it takes them over.
 QString TClassDevice5172::FirmwareIdentity() { return QStringLiteral("QN-5172-PX3316C"); }
-QString TClassDevice5172::FirmwareFileMask() { return FirmwareIdentity() + QStringLiteral("-??????-*.??-????-????"); }
+QString TClassDevice5172::FirmwareFileMask() { return FirmwareIdentity() + QStringLiteral("-\?\?\?\?\?\?-*.\?\?-\?\?\?\?-\?\?\?\?"); }
 
 bool TClassDevice5172::ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber)
 {

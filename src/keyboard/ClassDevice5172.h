@@ -167,6 +167,9 @@ public:
     int pendingPreview = 0;
     uint8_t lockKeyOverrides = 0;
     bool uploadBusy = false;
+    // The last read-back found bad sums: the image keeps them, so that the
+    // apply that follows sees the blocks as different and rewrites them.
+    bool keyboardSumsBad = false;
 
     void SetWindowSide(IKeyboardWindowSide* window) { window_ = window; }
     IKeyboardWindowSide* WindowSide() const { return window_; }

@@ -47,11 +47,11 @@ bool TClassDevice5172::AdoptKeyboardData()
 {
     if (!versionSupported)
         return false;
-    if (!HasValidBlockSum(keyboardImage.settings) || !HasValidBlockSum(keyboardImage.colourMap))
-        return false;
+    keyboardSumsBad = !HasValidBlockSum(keyboardImage.settings) || !HasValidBlockSum(keyboardImage.colourMap);
     for (const SlotImage& image : keyboardImage.slotImages)
-        if (!HasValidBlockSum(image))
-            return false;
+        keyboardSumsBad |= !HasValidBlockSum(image);
+    if (keyboardSumsBad)
+        return false;
 
     ProfileRecord& record = ActiveRecord();
     record.deviceSettings = keyboardImage.settings;
@@ -100,8 +100,12 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
     const ProfileRecord& record = SelectedRecord();
     if (versionSupported && Command(kBeginWrite)) {
         settingsChangedDuringApply = false;
-        UpdateBlockSum(keyboardImage.settings);
-        UpdateBlockSum(keyboardImage.colourMap);
+        // Stale sums of our own making are refreshed; bad sums read from the
+        // keyboard are kept so that their blocks count as different.
+        if (!keyboardSumsBad) {
+            UpdateBlockSum(keyboardImage.settings);
+            UpdateBlockSum(keyboardImage.colourMap);
+        }
         auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
 
         bool written = true;
@@ -130,6 +134,7 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
         if (window_)
             window_->RefreshPicture(true);
         CopyProfileToKeyboardImage(record);
+        keyboardSumsBad = false;
     }
     if (--applyDepth == 0)
         Command(kGetSettings);
@@ -213,6 +218,7 @@ void TClassDevice5172::AttachKeyboard()
     pendingPreview = 0;
     applyDepth = 0;
     settingsChangedDuringApply = false;
+    keyboardSumsBad = false;
     layout_.Clear();
     layoutValid = false;
     LoadProfiles(activeProfile);
