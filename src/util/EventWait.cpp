@@ -5,6 +5,9 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 
+#include <memory>
+#include <vector>
+
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -52,27 +55,64 @@ public:
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
     }
 
+    void disarm()
+    {
+        itimerspec spec{};
+        timerfd_settime(fd_, 0, &spec, nullptr);
+    }
+
 private:
     int fd_;
     QSocketNotifier* notifier_ = nullptr;
+};
+
+// Waits nest (a timer inside a wait may wait again), so each wait takes its
+// own timer; finished ones are kept for the next wait instead of reopened.
+class PooledWakeTimer {
+public:
+    PooledWakeTimer()
+    {
+        if (pool().empty()) {
+            timer_ = std::make_unique<WakeTimer>();
+        } else {
+            timer_ = std::move(pool().back());
+            pool().pop_back();
+        }
+    }
+    ~PooledWakeTimer()
+    {
+        if (!timer_->valid())
+            return;
+        timer_->disarm();
+        pool().push_back(std::move(timer_));
+    }
+    WakeTimer* operator->() const { return timer_.get(); }
+
+private:
+    static std::vector<std::unique_ptr<WakeTimer>>& pool()
+    {
+        static std::vector<std::unique_ptr<WakeTimer>> timers;
+        return timers;
+    }
+    std::unique_ptr<WakeTimer> timer_;
 };
 
 } // namespace
 
 bool PumpUntil(const std::function<bool()>& done, SteadyClock::time_point deadline)
 {
-    WakeTimer wake;
+    PooledWakeTimer wake;
     for (;;) {
         if (done())
             return true;
         auto now = SteadyClock::now();
         if (now >= deadline || IsTerminating())
             return false;
-        if (!wake.valid()) {
+        if (!wake->valid()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             continue;
         }
-        wake.armAt(std::min(deadline, now + kMaxSleep));
+        wake->armAt(std::min(deadline, now + kMaxSleep));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
