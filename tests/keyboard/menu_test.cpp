@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -81,11 +82,13 @@ TEST(KeyFunctionMenu, EveryLeafCarriesATemplateWithItsCaption)
         ++leaves;
         // Every template's caption byte is the item's caption text, except the
         // two macro items, which share the "Assign Macro" template.
-        if (item.assignment.Kind() != kKindMacro)
+        if (item.assignment.Kind() != kKindMacro) {
             EXPECT_EQ(item.assignment.caption, item.captionText) << item.name.toStdString();
-        for (int i = item.assignment.eventCount; i < kMaxMacroEvents; ++i)
-            if (i > 0 || item.assignment.eventCount > 0) // an editor template keeps its first 0xC00A word
-                EXPECT_EQ(item.assignment.events[i], 0) << item.name.toStdString() << " word " << i;
+        }
+        // Nothing after the last event; an editor template keeps its first 0xC00A word.
+        for (int i = std::max<int>(item.assignment.eventCount, 1); i < kMaxMacroEvents; ++i) {
+            EXPECT_EQ(item.assignment.events[i], 0) << item.name.toStdString() << " word " << i;
+        }
     });
     EXPECT_EQ(leaves, 65);
 }
@@ -169,10 +172,8 @@ TEST(FindTemplate, MatchesByKindCountsAndEvents)
     };
     for (const Case& c : cases) {
         const KeyFunctionItem* found = FindTemplate(c.data);
-        if (!c.expected)
-            EXPECT_EQ(found, nullptr) << c.what << ": " << (found ? found->name.toStdString() : "");
-        else
-            EXPECT_EQ(found ? found->name : QString(), QString(c.expected)) << c.what;
+        const QString expected = c.expected ? QString(c.expected) : QStringLiteral("(none)");
+        EXPECT_EQ(found ? found->name : QStringLiteral("(none)"), expected) << c.what;
     }
 }
 
@@ -199,10 +200,11 @@ TEST(RepairSlotImage, GivesCaptionsOrFallsBackToButtonOff)
         const uint16_t staleSum = image.blockSum;
         EXPECT_EQ(RepairSlotImage(image), c.changed);
         EXPECT_EQ(std::memcmp(&image.data, &c.out, 254), 0);
-        if (c.changed)
+        if (c.changed) {
             EXPECT_TRUE(HasValidBlockSum(image));
-        else
+        } else {
             EXPECT_EQ(image.blockSum, staleSum);
+        }
     }
 }
 
