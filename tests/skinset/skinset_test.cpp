@@ -12,7 +12,10 @@
 #include <QTextStream>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,11 +43,11 @@ std::map<QString, QStringList> ReadManifest()
     return pages;
 }
 
-QStringList ManifestPages()
+std::vector<std::string> ManifestPages()
 {
-    QStringList pages;
+    std::vector<std::string> pages;
     for (const auto& [page, names] : ReadManifest())
-        pages << page;
+        pages.push_back(page.toStdString());
     return pages;
 }
 
@@ -69,15 +72,18 @@ bool IsDark(uint32_t c, int threshold)
     return ColourRed(c) <= threshold && ColourGreen(c) <= threshold && ColourBlue(c) <= threshold;
 }
 
-class SkinPageTest : public testing::TestWithParam<QString> {};
+class SkinPageTest : public testing::TestWithParam<std::string> {
+protected:
+    QString Page() const { return QString::fromStdString(GetParam()); }
+};
 
 TEST_P(SkinPageTest, HoldsEveryElementTheProgramLooksUp)
 {
-    const QStringList names = ReadManifest()[GetParam()];
+    const QStringList names = ReadManifest()[Page()];
     ASSERT_FALSE(names.isEmpty());
     QWidget form;
-    TSkinPtr page = OpenPage(GetParam(), &form);
-    ASSERT_TRUE(page) << qPrintable(GetParam());
+    TSkinPtr page = OpenPage(Page(), &form);
+    ASSERT_TRUE(page) << qPrintable(Page());
     QStringList missing;
     for (const QString& name : names)
         if (!FindButton(page.get(), name))
@@ -87,7 +93,7 @@ TEST_P(SkinPageTest, HoldsEveryElementTheProgramLooksUp)
 
 TEST_P(SkinPageTest, EveryPictureLoadsAtThePageSize)
 {
-    const QString iniPath = kSkinDir + GetParam();
+    const QString iniPath = kSkinDir + Page();
     const IniFile ini(iniPath);
     const QString folder = QFileInfo(iniPath).path() + '/';
     QSize normal;
@@ -105,43 +111,39 @@ TEST_P(SkinPageTest, EveryPictureLoadsAtThePageSize)
         EXPECT_EQ(SizeOf(picture), normal) << qPrintable(file);
     }
     QWidget form;
-    TSkinPtr page = OpenPage(GetParam(), &form);
+    TSkinPtr page = OpenPage(Page(), &form);
     ASSERT_TRUE(page);
     for (int i = 0; i < ARROW_COUNT; ++i)
         EXPECT_TRUE(page->arrowBitmaps[i]) << "scroll arrow " << i << " (taken from the skin folder)";
 }
 
-// A shaped window: the mask gives a region with the corners cut off, and the
-// colour key marks exactly the pixels outside it.
-TEST_P(SkinPageTest, ShapedWindowsHaveAConsistentShape)
+// A window of its own is shaped by its mask alone: the region cuts the
+// corners off but no element, and no colour key makes a swatch or a tinted
+// key of that colour see-through.
+TEST_P(SkinPageTest, WindowShapeComesFromTheMask)
 {
     QWidget form;
-    TSkinPtr page = OpenPage(GetParam(), &form);
+    TSkinPtr page = OpenPage(Page(), &form);
     ASSERT_TRUE(page);
-    if (page->maskPath.isEmpty()) {
-        EXPECT_FALSE(page->transparentColour) << "a colour key without a mask";
+    EXPECT_FALSE(page->transparentColour);
+    if (page->maskPath.isEmpty())
         return;
-    }
-    ASSERT_TRUE(page->transparentColour);
     const Bitmap24& normal = *page->normalBitmap;
     const QRegion region = MaskRegion(page->maskPath, kWhite);
     ASSERT_FALSE(region.isEmpty());
-    EXPECT_TRUE(region.contains(QPoint(normal.width() / 2, normal.height() / 2)));
     EXPECT_FALSE(region.contains(QPoint(0, 0)));
     EXPECT_FALSE(region.contains(QPoint(normal.width() - 1, normal.height() - 1)));
-    int mismatches = 0;
-    for (int y = 0; y < normal.height(); ++y)
-        for (int x = 0; x < normal.width(); ++x)
-            if ((normal.colourAt(x, y) == *page->transparentColour) == region.contains(QPoint(x, y)))
-                ++mismatches;
-    EXPECT_EQ(mismatches, 0);
+    for (const auto& button : page->buttons) {
+        const TRect r = button->elementRect;
+        EXPECT_TRUE(QRegion(r.left, r.top, r.width(), r.height()).subtracted(region).isEmpty()) << qPrintable(button->name);
+    }
     EXPECT_TRUE(PlaceWindow(page.get(), QRect(0, 0, 1920, 1080), true, kWhite));
 }
 
 TEST_P(SkinPageTest, SlidersKeepTheirThumbs)
 {
     QWidget form;
-    TSkinPtr page = OpenPage(GetParam(), &form);
+    TSkinPtr page = OpenPage(Page(), &form);
     ASSERT_TRUE(page);
     // the slider elements of the pages; the thumb is a scroll-arrow picture
     // and is dropped when it does not fit the track
@@ -157,11 +159,13 @@ TEST_P(SkinPageTest, SlidersKeepTheirThumbs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, SkinPageTest, testing::ValuesIn(ManifestPages().toVector()),
-                         [](const testing::TestParamInfo<QString>& info) {
-                             QString name = info.param;
-                             name.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
-                             return name.toStdString();
+INSTANTIATE_TEST_SUITE_P(Manifest, SkinPageTest, testing::ValuesIn(ManifestPages()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
                          });
 
 TEST(SkinSet, ManifestNamesTwentyPages)

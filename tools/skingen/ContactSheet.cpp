@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -14,9 +15,23 @@
 namespace skingen {
 namespace {
 
+struct IniElement {
+    QString name;
+    QRect rect;
+    QRect caption; // the element rectangle unless the line gives an inner one
+};
+
 struct IniPage {
     std::map<QString, QString> screen;
-    std::vector<std::pair<QString, QRect>> elements;
+    std::vector<IniElement> elements;
+
+    const IniElement* find(const QString& name) const
+    {
+        for (const IniElement& e : elements)
+            if (e.name == name)
+                return &e;
+        return nullptr;
+    }
 };
 
 IniPage ReadIni(const QString& path)
@@ -26,7 +41,7 @@ IniPage ReadIni(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return page;
     QString section;
-    static const QRegularExpression element(R"(^([^,]+),[^0-9]*(\d+),(\d+),(\d+),(\d+))");
+    static const QRegularExpression element(R"(^([^,]+),[^0-9]*(\d+),(\d+),(\d+),(\d+)(?:,(\d+),(\d+),(\d+),(\d+))?)");
     QTextStream in(&file);
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
@@ -42,9 +57,13 @@ IniPage ReadIni(const QString& path)
             page.screen[key.toLower()] = value;
         } else if (section == "BUTTONPOS") {
             const auto m = element.match(value);
-            if (m.hasMatch())
-                page.elements.push_back({m.captured(1), QRect(m.captured(2).toInt(), m.captured(3).toInt(),
-                                                              m.captured(4).toInt(), m.captured(5).toInt())});
+            if (!m.hasMatch())
+                continue;
+            const QRect rect(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt());
+            const QRect caption = m.captured(6).isEmpty() ? rect
+                                                          : QRect(m.captured(6).toInt(), m.captured(7).toInt(),
+                                                                  m.captured(8).toInt(), m.captured(9).toInt());
+            page.elements.push_back({m.captured(1), rect, caption});
         }
     }
     return page;
@@ -63,12 +82,12 @@ QImage Layout(const QImage& normal, const IniPage& page)
     QImage image = normal.convertToFormat(QImage::Format_RGB32);
     QPainter p(&image);
     p.setFont(LabelFont(9, false));
-    for (const auto& [name, rect] : page.elements) {
+    for (const IniElement& e : page.elements) {
         p.setPen(QPen(QColor(0, 220, 255, 170), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(rect.adjusted(0, 0, -1, -1));
+        p.drawRect(e.rect.adjusted(0, 0, -1, -1));
         p.setPen(QColor(255, 240, 120));
-        p.drawText(rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, name);
+        p.drawText(e.rect.adjusted(2, 1, -1, -1), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, e.name);
     }
     return image;
 }
@@ -153,6 +172,290 @@ bool LooseSheet(const QString& skinDir, const QString& outFile)
     return sheet.save(outFile);
 }
 
+
+// --- the composed preview: the main window with one device page, the
+// keyboard picture tinted, and English sample captions where the program
+// writes its own ---
+
+struct Caption {
+    const char* element;
+    const char* text;
+    int points;
+    QRgb colour;
+    int align; // -1 left, 0 centre, 1 right
+    bool wrap;
+};
+
+constexpr QRgb kGrey = 0x808080, kSilver = 0xC0C0C0, kWhite = 0xFFFFFF, kYellow = 0xFFFF00;
+
+const Caption kMainCaptions[] = {
+    {"Device Select Popup", "VX70LUM", 14, kWhite, 0, false},
+    {"Device Caption1", "VX70LUM", 10, kGrey, 0, false},
+    {"SW/FW Version", "SW: 1.0.0, FW: 1.04", 10, kWhite, -1, false},
+    {"Language", "ENGLISH", 10, kGrey, 0, false},
+    {"Profile Select", "PROFILE1", 14, kGrey, 0, false},
+    {"Profile Management", "GAME PROFILE MANAGEMENT", 14, kGrey, 0, true},
+    {"Light Sync", "LIGHTING SYNCHRONIZATION", 14, kGrey, 0, true},
+    {"Device Caption", "VX70LUM", 10, kGrey, 1, false},
+    {"RESET DEFAULT", "Default", 12, kGrey, 0, false},
+    {"Reset", "RESET", 12, kGrey, 0, false},
+    {"Import", "Import", 12, kGrey, 0, false},
+    {"Export", "Export", 12, kGrey, 0, false},
+    {"Update Button", "UPDATE", 12, kYellow, 0, false},
+    {"Ok", "OK", 12, kGrey, 0, false},
+    {"Apply", "SAVE", 12, kGrey, 0, false},
+    {"Cancel", "CANCEL", 12, kGrey, 0, false},
+    {"SW Version", "1.0.0", 10, kWhite, 0, false},
+    {"HW Version", "FW: 1.04", 10, kWhite, 0, false},
+    {"Web", "Web site", 10, kGrey, 0, false},
+};
+
+const Caption kPerformanceCaptions[] = {
+    {"Key Mode Caption", "N Key Rollover", 12, kWhite, -1, false},
+    {"Key Std Mode Caption", "16 key", 10, kGrey, 0, false},
+    {"Key Game Mode Caption", "Full Key", 10, kGrey, 0, false},
+    {"Key Std Mode", "16 key", 12, kGrey, 0, false},
+    {"Key Game Mode", "Full Key", 12, kWhite, 0, false},
+    {"Repeat Delay Caption", "Repeat Delay...0.50 Sec.", 10, kWhite, -1, false},
+    {"Slow Caption", "slow", 10, kGrey, -1, false},
+    {"Fast Caption", "fast", 10, kGrey, 1, false},
+    {"Repeat Speed Caption", "Repeat Speed...30.00 T/S.", 10, kWhite, -1, false},
+    {"Repeat Speed Slow Caption", "slow", 10, kGrey, -1, false},
+    {"Repeat Speed Fast Caption", "fast", 10, kGrey, 1, false},
+    {"Test Repeat Caption", "Test Repeat Delay Speed", 10, kGrey, -1, false},
+};
+
+const Caption kBacklightCaptions[] = {
+    {"Backlight Effect Caption", "Backlight Effect", 12, kWhite, -1, false},
+    {"LightEffect", "Backlight Effect", 10, kWhite, -1, false},
+    {"Backlight Effect", "Hundreds of flowers", 10, kSilver, -1, false},
+    {"LightEffect UserMode", "Customize", 10, kGrey, -1, false},
+    {"SideLightEffectCaption", "Side lighting effect", 10, kWhite, -1, false},
+    {"Side Backlight Effect", "Colorful cycle", 10, kSilver, -1, false},
+    {"Basic Color Caption", "Basic Color", 12, kWhite, -1, false},
+    {"Color Preview Caption", "Preview", 10, kGrey, -1, false},
+    {"Color Preview R Caption", "R:", 10, kGrey, 0, false},
+    {"Color Preview G Caption", "G:", 10, kGrey, 0, false},
+    {"Color Preview B Caption", "B:", 10, kGrey, 0, false},
+    {"Color Preview R", "255", 10, kWhite, 0, false},
+    {"Color Preview G", "85", 10, kWhite, 0, false},
+    {"Color Preview B", "0", 10, kWhite, 0, false},
+    {"Brightness Caption", "Brightness", 12, kWhite, -1, false},
+    {"Brightness Dark Caption", "dim", 10, kGrey, -1, false},
+    {"Brightness Light Caption", "bright", 10, kGrey, 1, false},
+    {"Speed Caption", "Speed", 12, kWhite, -1, false},
+    {"Speed Slow Caption", "slow", 10, kGrey, -1, false},
+    {"Speed Fast Caption", "fast", 10, kGrey, 1, false},
+};
+
+const Caption kAssignmentCaptions[] = {
+    {"Macro Button Caption", "Key Setting", 12, kWhite, -1, false},
+    {"MacroLabel1", "G1", 10, kWhite, 0, false},   {"MacroLabel2", "G2", 10, kWhite, 0, false},
+    {"MacroLabel3", "G3", 10, kWhite, 0, false},   {"MacroLabel4", "G4", 10, kWhite, 0, false},
+    {"MacroLabel5", "G5", 10, kWhite, 0, false},   {"MacroLabel6", "G6", 10, kWhite, 0, false},
+    {"MacroLabel7", "G7", 10, kWhite, 0, false},   {"MacroLabel8", "G8", 10, kWhite, 0, false},
+    {"MacroLabel9", "G9", 10, kWhite, 0, false},   {"MacroLabel10", "G10", 10, kWhite, 0, false},
+    {"Macro Button1", "Play / pause", 10, kGrey, 0, false},
+    {"Macro Button2", "Ctrl+Alt+Delete", 10, kGrey, 0, false},
+    {"Macro Button3", "Tilt wheel Right click", 10, kGrey, 0, false},
+    {"Macro Button4", "Button off", 10, kGrey, 0, false},
+    {"Macro Button5", "Launch Program", 10, kGrey, 0, false},
+    {"Macro Button6", "Volume +", 10, kGrey, 0, false},
+    {"Macro Button7", "Volume -", 10, kGrey, 0, false},
+    {"Macro Button8", "Button off", 10, kGrey, 0, false},
+    {"Macro Button9", "Select All", 10, kGrey, 0, false},
+    {"Macro Button10", "Assign a string", 10, kGrey, 0, false},
+    {"G Mode Function Caption", "G Mode function", 12, kWhite, -1, false},
+    {"G Mode On Caption", "ON", 8, kGrey, 0, false},
+    {"G Mode Off Caption", "OFF", 8, kGrey, 0, false},
+    {"G Mode On", "ON", 12, kWhite, 0, false},
+    {"G Mode Off", "OFF", 12, kGrey, 0, false},
+    {"G Mode Option Dis Alt_Tab", "Disable Alt + Tab", 10, kGrey, -1, false},
+    {"G Mode Option Dis Alt_F4", "Disable Alt + F4", 10, kGrey, -1, false},
+    {"G Mode Option Dis Shift_Tab", "Disable Shift + Tab", 10, kGrey, -1, false},
+    {"G Mode Option Dis win", "Disable Windows Key, Menu", 10, kWhite, -1, false},
+    {"G Mode Option Swap WASD", "Exchange keys (WASD & arrow keys)", 10, kGrey, -1, false},
+};
+
+QImage LoadLook(const QString& iniPath, const IniPage& page, const char* look)
+{
+    const auto it = page.screen.find(look);
+    return it == page.screen.end() ? QImage()
+                                   : QImage(QFileInfo(iniPath).absoluteDir().filePath(it->second))
+                                         .convertToFormat(QImage::Format_RGB32);
+}
+
+void DrawCaptions(QPainter& p, const IniPage& page, QPoint at, const Caption* begin, const Caption* end)
+{
+    for (const Caption* c = begin; c != end; ++c) {
+        const IniElement* e = page.find(c->element);
+        if (!e)
+            continue;
+        QFont font("DejaVu Sans");
+        font.setPixelSize(c->points * 96 / 72);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(c->colour));
+        QRect r = e->caption.translated(at);
+        int flags = Qt::AlignVCenter;
+        if (c->align < 0) {
+            r.adjust(4, 0, 0, 0);
+            flags |= Qt::AlignLeft;
+        } else if (c->align > 0) {
+            r.adjust(0, 0, -4, 0);
+            flags |= Qt::AlignRight;
+        } else {
+            flags |= Qt::AlignHCenter;
+        }
+        if (c->wrap)
+            flags |= Qt::TextWordWrap;
+        const QString text = c->wrap ? QString(c->text) : p.fontMetrics().elidedText(c->text, Qt::ElideRight, r.width());
+        p.save();
+        p.setClipRect(r);
+        p.drawText(r, flags, text);
+        p.restore();
+    }
+}
+
+// What the program does with a lit key: tint where the colour mask is dark.
+void TintKeys(QImage& keyboard, const QImage& mask, const IniPage& page)
+{
+    for (const IniElement& e : page.elements) {
+        const double hue = double(e.rect.center().x()) / keyboard.width();
+        const QColor light = e.name.startsWith("STATE_LED") ? QColor(0xA6, 0xCA, 0xF0) : QColor::fromHsvF(hue * 0.85, 1, 1);
+        for (int y = e.rect.top(); y <= e.rect.bottom(); ++y)
+            for (int x = e.rect.left(); x <= e.rect.right(); ++x) {
+                const QRgb m = mask.pixel(x, y);
+                if (qRed(m) > 10 || qGreen(m) > 10 || qBlue(m) > 10)
+                    continue;
+                const QRgb old = keyboard.pixel(x, y);
+                const int a = 120;
+                keyboard.setPixel(x, y, qRgb((a * light.red() + (255 - a) * qRed(old)) / 256,
+                                             (a * light.green() + (255 - a) * qGreen(old)) / 256,
+                                             (a * light.blue() + (255 - a) * qBlue(old)) / 256));
+            }
+    }
+}
+
+// A slider at value/range: the Down picture up to the thumb, then the thumb.
+void DrawSlider(QImage& image, const QImage& down, const QImage& thumb, const IniElement& e, double value)
+{
+    const QColor key = thumb.pixelColor(0, thumb.height() / 2);
+    const int travel = e.rect.width() - thumb.width();
+    const int left = e.rect.left() + int(travel * value + 0.5);
+    QPainter p(&image);
+    const QRect fill(e.rect.left(), e.rect.top(), left + thumb.width() / 2 - e.rect.left(), e.rect.height());
+    p.drawImage(fill.topLeft(), down.copy(fill));
+    p.end();
+    for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x)
+            if (thumb.pixelColor(x, y) != key)
+                image.setPixelColor(left + x, e.rect.top() + y, thumb.pixelColor(x, y));
+}
+
+void FillSwatch(QImage& image, const IniElement* e, QColor colour)
+{
+    if (!e)
+        return;
+    QPainter p(&image);
+    p.fillRect(e->caption, colour);
+}
+
+bool Preview(const QString& skinDir, int pageIndex, const QString& outFile)
+{
+    const QString mainIni = QDir(skinDir).filePath("skin_main.ini");
+    const char* const pageFiles[] = {"VX70LUM/skin_performance.ini", "VX70LUM/skin_backlight.ini",
+                                     "VX70LUM/skin_assignment.ini"};
+    const QString deviceIni = QDir(skinDir).filePath(pageFiles[pageIndex]);
+    const QString keyboardIni = QDir(skinDir).filePath("VX70LUM/skin_keyboard.ini");
+    const IniPage main = ReadIni(mainIni), device = ReadIni(deviceIni), keyboard = ReadIni(keyboardIni);
+    const IniPage backlight = ReadIni(QDir(skinDir).filePath(pageFiles[1]));
+    const IniElement* pagePos = main.find("Page Pos");
+    const IniElement* keyboardPos = backlight.find("Keyboard Pos");
+    QImage window = LoadLook(mainIni, main, "normal");
+    QImage page = LoadLook(deviceIni, device, "normal");
+    QImage keys = LoadLook(keyboardIni, keyboard, "normal");
+    const QImage mask = LoadLook(keyboardIni, keyboard, "colormask");
+    if (window.isNull() || page.isNull() || keys.isNull() || mask.isNull() || !pagePos || !keyboardPos)
+        return false;
+
+    // the device page: sliders and swatches as the program shows them
+    const QImage pageDown = LoadLook(deviceIni, device, "down");
+    const QImage thumb = QImage(QDir(skinDir).filePath("scroll_arrow_up.bmp")).convertToFormat(QImage::Format_RGB32);
+    for (const auto& [name, value] : {std::pair{"Repeat Delay", 1 / 3.0}, {"Repeat Speed", 1.0}, {"Brightness", 0.6},
+                                      {"Speed", 0.4}})
+        if (const IniElement* e = device.find(name))
+            DrawSlider(page, pageDown, thumb, *e, value);
+    const QColor basic[] = {QColor(255, 0, 0), QColor(255, 85, 0), QColor(255, 255, 0), QColor(0, 255, 0),
+                            QColor(0, 255, 255), QColor(0, 0, 255), QColor(255, 0, 255), QColor(255, 255, 255)};
+    for (int i = 0; i < 8; ++i)
+        FillSwatch(page, device.find(QString("Basic Color%1").arg(i + 1)), basic[i]);
+    if (const IniElement* rainbow = device.find("Basic Color9")) {
+        QLinearGradient g(rainbow->caption.topLeft(), rainbow->caption.topRight());
+        g.setColorAt(0, Qt::red);
+        g.setColorAt(0.33, Qt::blue);
+        g.setColorAt(0.66, Qt::green);
+        g.setColorAt(1, Qt::red);
+        QPainter p(&page);
+        p.fillRect(rainbow->caption, g);
+    }
+    FillSwatch(page, device.find("Color Preview"), QColor(255, 85, 0));
+    if (pageIndex == 0) {
+        if (const IniElement* e = device.find("Key Game Mode")) {
+            QPainter p(&page);
+            p.drawImage(e->rect.topLeft(), pageDown.copy(e->rect));
+        }
+    }
+    if (pageIndex == 2) {
+        QPainter p(&page);
+        for (const char* name : {"G Mode On", "G Mode Option Dis win", "G Mode Option Dis Alt_Tab"})
+            if (const IniElement* e = device.find(name))
+                p.drawImage(e->rect.topLeft(), pageDown.copy(e->rect));
+    }
+    TintKeys(keys, mask, keyboard);
+
+    // the shown tab is on, the others plain
+    const QImage windowDown = LoadLook(mainIni, main, "down");
+    QPainter p(&window);
+    const IniElement* tab = main.find(QString("Page%1").arg(pageIndex + 1));
+    if (tab)
+        p.drawImage(tab->rect.topLeft(), windowDown.copy(tab->rect));
+    if (const IniElement* page4 = main.find("Page4"))
+        p.drawImage(page4->rect.topLeft(), LoadLook(mainIni, main, "hide").copy(page4->rect));
+    p.drawImage(pagePos->rect.topLeft(), page);
+    p.drawImage(pagePos->rect.topLeft() + keyboardPos->rect.topLeft(), keys);
+    p.drawImage(main.find("Device Image")->rect.topLeft(),
+                QImage(QDir(skinDir).filePath("VX70LUM/Device_Image.bmp")));
+    DrawCaptions(p, main, {}, std::begin(kMainCaptions), std::end(kMainCaptions));
+    const char* const tabs[] = {"Performance", "Backlight", "Assignment"};
+    for (int i = 0; i < 3; ++i) {
+        const Caption c{"", tabs[i], 14, i == pageIndex ? kWhite : kGrey, 0, false};
+        if (const IniElement* e = main.find(QString("Page%1").arg(i + 1))) {
+            IniPage one;
+            one.elements.push_back(*e);
+            one.elements.back().name = "";
+            DrawCaptions(p, one, {}, &c, &c + 1);
+        }
+    }
+    const Caption pageCaption{"Page Caption", tabs[pageIndex], 10, kGrey, -1, false};
+    DrawCaptions(p, main, {}, &pageCaption, &pageCaption + 1);
+    const QPoint at = pagePos->rect.topLeft();
+    if (pageIndex == 0)
+        DrawCaptions(p, device, at, std::begin(kPerformanceCaptions), std::end(kPerformanceCaptions));
+    else if (pageIndex == 1)
+        DrawCaptions(p, device, at, std::begin(kBacklightCaptions), std::end(kBacklightCaptions));
+    else
+        DrawCaptions(p, device, at, std::begin(kAssignmentCaptions), std::end(kAssignmentCaptions));
+    p.end();
+    // the window's shape, as the desktop shows it
+    const QImage shape = LoadLook(mainIni, main, "mask");
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (!shape.isNull() && shape.pixel(x, y) == qRgb(255, 255, 255))
+                window.setPixel(x, y, qRgb(58, 58, 64));
+    return window.save(outFile);
+}
+
 } // namespace
 
 bool WriteContactSheets(const QString& skinDir, const QString& outDir, QString& error)
@@ -176,6 +479,12 @@ bool WriteContactSheets(const QString& skinDir, const QString& outDir, QString& 
     if (count == 0) {
         error = skinDir + ": no skin pages";
         return false;
+    }
+    for (int page = 0; page < 3; ++page) {
+        if (!Preview(skinDir, page, QDir(outDir).filePath(QString("preview_main_page%1.png").arg(page + 1)))) {
+            error = "preview: the main page, the device pages or the keyboard picture is missing";
+            return false;
+        }
     }
     if (!LooseSheet(skinDir, QDir(outDir).filePath("loose_pictures.png"))) {
         error = "loose pictures: cannot write";

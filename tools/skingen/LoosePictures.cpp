@@ -43,7 +43,7 @@ QImage OnKeyColour(const QImage& shape, const QColor& blendWith)
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
             if (qAlpha(shape.pixel(x, y)) == 0)
-                out.setPixel(x, y, kOutside.rgb());
+                out.setPixel(x, y, kThumbKey.rgb());
     return out;
 }
 

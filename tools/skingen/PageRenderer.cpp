@@ -84,23 +84,13 @@ QImage PaintLook(const QImage& base, const PageSource& page, State state,
     return image;
 }
 
-// A shaped window: everything outside the shape takes the colour key.
-QImage Flatten(const QImage& look, const QImage& base, bool shaped)
+// Outside a shaped window's mask the picture is never seen; it is kept dark.
+QImage Flatten(const QImage& look)
 {
     QImage out(look.size(), QImage::Format_RGB32);
     out.fill(theme::kEdge);
     QPainter p(&out);
     p.drawImage(0, 0, look);
-    p.end();
-    if (!shaped)
-        return out;
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const QRgb* shape = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if (qAlpha(shape[x]) == 0)
-                row[x] = theme::kOutside.rgb();
-    }
     return out;
 }
 
@@ -186,7 +176,7 @@ bool RenderPage(const PageSource& page, const QString& skinDir, RenderedPage& ou
     QString ini = "[SCREEN]\n";
     for (size_t i = 0; i < std::size(kStates); ++i) {
         const QString file = QString("%1_%2.bmp").arg(stem, kStateNames[i]);
-        const QImage look = Flatten(PaintLook(base, page, kStates[i], joined), base, shaped);
+        const QImage look = Flatten(PaintLook(base, page, kStates[i], joined));
         if (!WriteBmp24(look, QDir(folder).filePath(file))) {
             error = file + ": cannot write";
             return false;
@@ -209,9 +199,9 @@ bool RenderPage(const PageSource& page, const QString& skinDir, RenderedPage& ou
             error = file + ": cannot write";
             return false;
         }
+        // The mask alone shapes the window: a colour key would also punch holes
+        // wherever a swatch or a tinted key happens to take the key colour.
         ini += "Mask=" + file + "\n";
-        const QColor key = theme::kOutside;
-        ini += QString("TransparentColor=%1,%2,%3\n").arg(key.red()).arg(key.green()).arg(key.blue());
     }
     ini += "OffsetX=0\nOffsetY=0\n\n[BUTTONPOS]\n";
     int index = 0;

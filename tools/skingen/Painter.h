@@ -13,8 +13,8 @@ namespace skingen {
 enum class State { Normal, Over, Down, Disable, Hide };
 
 namespace theme {
-inline const QColor kOutside(255, 0, 255);   // colour key around shaped windows
-inline const QColor kEdge(12, 12, 14);       // what anti-aliased window edges blend into
+inline const QColor kThumbKey(255, 0, 255);  // see-through pixels of the slider thumbs
+inline const QColor kEdge(12, 12, 14);       // outside a window's shape, and what its edges blend into
 inline const QColor kPageArea(16, 16, 19);   // device pages and the main page area
 inline const QColor kField(11, 11, 13);
 inline const QColor kFieldLine(64, 64, 72);
