@@ -117,10 +117,13 @@ Bitmap24Ptr LoadSkinBitmap(const QString& rawPath, int maxWidth, int maxHeight)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
-    const auto bytes = ReadWholeFile(path);
-    if (!bytes)
-        return nullptr;
-    Bitmap24Ptr bitmap = (suffix == u"jpg" || suffix == u"jpeg") ? DecodeJpeg(*bytes) : DecodeBmp(*bytes);
+    Bitmap24Ptr bitmap;
+    if (suffix == u"jpg" || suffix == u"jpeg") {
+        if (const auto bytes = ReadWholeFile(path))
+            bitmap = DecodeJpeg(*bytes);
+    } else {
+        bitmap = LoadBmpFile(path);
+    }
     if (!bitmap)
         return nullptr;
     if ((maxWidth > 0 && maxWidth < bitmap->width()) || (maxHeight > 0 && maxHeight < bitmap->height()))
@@ -219,7 +222,8 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
         page->imageGiven = true;
     } else {
         page->image = new TSkinImage(form);
-        page->image->show();
+        if (form)
+            page->image->show(); // without a form it stays a hidden, unowned control
     }
     page->image->setEnabled(true);
     page->image->setCursor(Qt::ArrowCursor);

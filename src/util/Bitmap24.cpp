@@ -11,10 +11,30 @@ constexpr int64_t kMaxBytes = int64_t(256) << 20;
 int StrideFor(int width) { return (width * 3 + 3) & ~3; }
 } // namespace
 
-Bitmap24::Bitmap24(int width, int height)
+Bitmap24::Bitmap24(int width, int height, bool clear)
     : width_(width), height_(height), stride_(StrideFor(width)),
-      bits_(size_t(stride_) * size_t(height), 0)
+      bits_(new uint8_t[size_t(stride_) * size_t(height)])
 {
+    if (clear)
+        std::memset(bits_.get(), 0, byteCount());
+}
+
+Bitmap24::Bitmap24(const Bitmap24& other)
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), bits_(new uint8_t[other.byteCount()])
+{
+    std::memcpy(bits_.get(), other.bits_.get(), byteCount());
+}
+
+Bitmap24& Bitmap24::operator=(const Bitmap24& other)
+{
+    if (this != &other) {
+        Bitmap24 copy(other);
+        std::swap(width_, copy.width_);
+        std::swap(height_, copy.height_);
+        std::swap(stride_, copy.stride_);
+        std::swap(bits_, copy.bits_);
+    }
+    return *this;
 }
 
 uint32_t Bitmap24::colourAt(int x, int y) const
@@ -45,9 +65,9 @@ void Bitmap24::crop(int width, int height)
     if (width == width_ && height == height_)
         return;
     const int newStride = StrideFor(width);
-    std::vector<uint8_t> cropped(size_t(newStride) * size_t(height), 0);
+    std::unique_ptr<uint8_t[]> cropped(new uint8_t[size_t(newStride) * size_t(height)]());
     for (int y = 0; y < height; ++y)
-        std::memcpy(cropped.data() + size_t(y) * newStride, row(y), size_t(width) * 3);
+        std::memcpy(cropped.get() + size_t(y) * newStride, row(y), size_t(width) * 3);
     bits_.swap(cropped);
     width_ = width;
     height_ = height;
@@ -56,12 +76,12 @@ void Bitmap24::crop(int width, int height)
 
 QImage Bitmap24::wrap()
 {
-    return QImage(bits_.data(), width_, height_, stride_, QImage::Format_BGR888);
+    return QImage(bits_.get(), width_, height_, stride_, QImage::Format_BGR888);
 }
 
 QImage Bitmap24::wrap() const
 {
-    return QImage(bits_.data(), width_, height_, stride_, QImage::Format_BGR888);
+    return QImage(static_cast<const uchar*>(bits_.get()), width_, height_, stride_, QImage::Format_BGR888);
 }
 
 uint32_t Pixel24(uint8_t* pixel, uint32_t value)
@@ -74,13 +94,22 @@ uint32_t Pixel24(uint8_t* pixel, uint32_t value)
     return value;
 }
 
+namespace {
+bool SizeAllowed(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+        int64_t(StrideFor(width)) * height <= kMaxBytes;
+}
+} // namespace
+
 Bitmap24Ptr NewBitmap24(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        return nullptr;
-    if (int64_t(StrideFor(width)) * height > kMaxBytes)
-        return nullptr;
-    return std::make_unique<Bitmap24>(width, height);
+    return SizeAllowed(width, height) ? std::make_unique<Bitmap24>(width, height) : nullptr;
+}
+
+Bitmap24Ptr NewBitmap24Unfilled(int width, int height)
+{
+    return SizeAllowed(width, height) ? std::make_unique<Bitmap24>(width, height, false) : nullptr;
 }
 
 Bitmap24Ptr CopyBitmap24(const Bitmap24& source)

@@ -19,16 +19,21 @@ inline uint32_t MakeColour(int r, int g, int b) { return uint32_t(r & 0xFF) | ui
 
 class Bitmap24 {
 public:
-    Bitmap24(int width, int height);
+    // Pixels start black, or undefined when the caller fills every row itself
+    // (decoders: clearing a page-sized picture first costs as much as decoding it).
+    Bitmap24(int width, int height, bool clear = true);
+    Bitmap24(const Bitmap24& other);
+    Bitmap24& operator=(const Bitmap24& other);
 
     int width() const { return width_; }
     int height() const { return height_; }
     int stride() const { return stride_; }
     QRect rect() const { return QRect(0, 0, width_, height_); }
-    uint8_t* bits() { return bits_.data(); }
-    const uint8_t* bits() const { return bits_.data(); }
-    uint8_t* row(int y) { return bits_.data() + size_t(y) * stride_; }
-    const uint8_t* row(int y) const { return bits_.data() + size_t(y) * stride_; }
+    uint8_t* bits() { return bits_.get(); }
+    const uint8_t* bits() const { return bits_.get(); }
+    size_t byteCount() const { return size_t(stride_) * size_t(height_); }
+    uint8_t* row(int y) { return bits_.get() + size_t(y) * stride_; }
+    const uint8_t* row(int y) const { return bits_.get() + size_t(y) * stride_; }
     uint8_t* pixel(int x, int y) { return row(y) + size_t(x) * 3; }
     const uint8_t* pixel(int x, int y) const { return row(y) + size_t(x) * 3; }
 
@@ -48,7 +53,7 @@ private:
     int width_;
     int height_;
     int stride_;
-    std::vector<uint8_t> bits_;
+    std::unique_ptr<uint8_t[]> bits_;
 };
 
 using Bitmap24Ptr = std::unique_ptr<Bitmap24>;
@@ -58,6 +63,8 @@ using Bitmap24Ptr = std::unique_ptr<Bitmap24>;
 uint32_t Pixel24(uint8_t* pixel, uint32_t value);
 // An empty (black) bitmap; null for a non-positive or absurd size.
 Bitmap24Ptr NewBitmap24(int width, int height);
+// As NewBitmap24, for a caller that writes every pixel itself.
+Bitmap24Ptr NewBitmap24Unfilled(int width, int height);
 Bitmap24Ptr CopyBitmap24(const Bitmap24& source);
 
 // Copies a rectangle of source (at sourceX, sourceY) to dest at destRect,

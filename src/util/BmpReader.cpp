@@ -2,6 +2,7 @@
 
 #include "util/FileIo.h"
 
+#include <QFile>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -204,16 +205,26 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
     DibLayout dib;
     if (!ParseDib(in, dib))
         return nullptr;
-    Bitmap24Ptr bitmap = NewBitmap24(dib.width, dib.height);
+    Bitmap24Ptr bitmap = NewBitmap24Unfilled(dib.width, dib.height);
     if (!bitmap)
         return nullptr;
-    for (int y = 0; y < dib.height; ++y)
-        ConvertRow(dib, in.data + dib.rowOffset(y), bitmap->row(y));
+    for (int y = 0; y < dib.height; ++y) {
+        uint8_t* out = bitmap->row(y);
+        ConvertRow(dib, in.data + dib.rowOffset(y), out);
+        // Row padding too, so the bitmap never holds undefined bytes.
+        std::memset(out + size_t(dib.width) * 3, 0, size_t(bitmap->stride() - dib.width * 3));
+    }
     return bitmap;
 }
 
 Bitmap24Ptr LoadBmpFile(const QString& path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    // Mapped rather than read: page pictures are large and read once.
+    if (uchar* mapped = file.map(0, file.size()))
+        return DecodeBmp(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size())));
     const auto bytes = ReadWholeFile(path);
     return bytes ? DecodeBmp(*bytes) : nullptr;
 }
