@@ -161,8 +161,12 @@ TSkin::~TSkin()
     if (image) {
         if (image->page() == this)
             image->attachPage(nullptr);
-        if (!imageGiven)
-            delete image.data(); // created by the page, parented to the form
+        if (!imageGiven) {
+            // Created by the page. Deferred: the page may be destroyed by an
+            // event function running inside this control's own mouse handler.
+            image->hide();
+            image->deleteLater();
+        }
     }
     lifeToken.reset();
 }

@@ -363,3 +363,16 @@ TEST_F(MousePage, RubberBandSelectsCoveredElements)
     EXPECT_EQ(events, QStringList{"<selection>"});
     EXPECT_EQ(form->pos(), formPos); // the band does not move the window
 }
+
+TEST_F(MousePage, EventFunctionMayDestroyItsOwnPage)
+{
+    page->onClick = [this](TSkin*, TSkinButton* b) {
+        events.push_back(b->name);
+        page.reset(); // e.g. a window rebuilding its page from its click handler
+    };
+    Click(image, {20, 15});
+    EXPECT_EQ(events, QStringList{"Btn"});
+    EXPECT_FALSE(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form->findChildren<TSkinImage*>().isEmpty());
+}

@@ -204,5 +204,6 @@ TEST(SkinPage, DestroyLeavesGivenImageAndRemovesOwnImage)
     ASSERT_TRUE(own);
     EXPECT_EQ(form.findChildren<TSkinImage*>().size(), 2);
     DestroySkin(own);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form.findChildren<TSkinImage*>().size(), 1);
 }
