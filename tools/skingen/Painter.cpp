@@ -301,10 +301,18 @@ void PaintEdit(QPainter& p, const QRect& rect)
     p.drawLine(QPointF(r.left() + 3, r.top() + 1.5), QPointF(r.right() - 3, r.top() + 1.5));
 }
 
-void PaintBadge(QPainter& p, const QRect& rect)
+// A label plate; as the partner of a linked element it lights with it.
+void PaintBadge(QPainter& p, const QRect& rect, State s)
 {
     const QRectF r = Inner(rect);
-    RoundedBox(p, r, 4, Vertical(r, QColor(40, 40, 46), QColor(26, 26, 30)), QColor(70, 70, 78));
+    QColor top(40, 40, 46), bottom(26, 26, 30), line(70, 70, 78);
+    if (s == State::Over)
+        top = QColor(54, 54, 62), line = QColor(120, 120, 130);
+    else if (s == State::Down)
+        top = QColor(92, 22, 28), bottom = QColor(48, 14, 18), line = kAccent;
+    else if (s == State::Disable)
+        top = bottom = QColor(26, 26, 29), line = QColor(46, 46, 52);
+    RoundedBox(p, r, 4, Vertical(r, top, bottom), line);
     p.setPen(Qt::NoPen);
     p.setBrush(Vertical(r, kAccentHot, kAccentDark));
     p.drawRoundedRect(QRectF(r.left() + 1, r.top() + 3, 3, r.height() - 6), 1, 1);
@@ -746,7 +754,7 @@ void PaintElement(QPainter& p, const Element& e, State s, const QPainterPath& jo
     case Look::Swatch: PaintSwatch(p, e, s); break;
     case Look::Edit: PaintEdit(p, e.rect); break;
     case Look::Picture: PaintWell(p, e.rect); break;
-    case Look::Badge: PaintBadge(p, e.rect); break;
+    case Look::Badge: PaintBadge(p, e.rect, s); break;
     case Look::LinkedArrow: PaintLinkedArrow(p, e.rect, s); break;
     case Look::Key: PaintKey(p, e, s, joined); break;
     case Look::Led: PaintLed(p, e.rect); break;
