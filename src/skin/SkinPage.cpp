@@ -86,17 +86,6 @@ std::unique_ptr<TSkinButton> MakeButton(const ButtonPos& pos, const TSkin& page,
     return button;
 }
 
-void ApplyColourKey(TSkin* page, uint32_t key)
-{
-    page->transparentColour = key;
-    if (!page->form)
-        return;
-    page->form->setAutoFillBackground(true);
-    QPalette palette = page->form->palette();
-    palette.setColor(QPalette::Window, QColor(ColourRed(key), ColourGreen(key), ColourBlue(key)));
-    page->form->setPalette(palette);
-}
-
 QString defaultSkinFontName;
 
 } // namespace
@@ -200,7 +189,7 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
 
     if (form) {
         if (const auto key = ParseTransparentColor(screen("TransparentColor")))
-            ApplyColourKey(page.get(), *key);
+            page->transparentColour = *key;
     }
     const QString mask = screen("Mask");
     if (!mask.isEmpty())
@@ -245,10 +234,11 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
 
     page->image->assignPicture(*page->workBitmap);
     page->image->move(left, top);
-    if (form && page->transparentColour) {
-        const QRegion keyRegion = OpaqueRegion(*page->workBitmap, *page->transparentColour).translated(left, top);
-        form->setMask(keyRegion);
-    }
+    // Key-coloured pixels let the mouse and what lies behind through. A page
+    // may cover only part of its form (device pages), so the key shapes its
+    // own image control here; PlaceWindow shapes the whole window.
+    if (page->transparentColour)
+        page->image->setMask(OpaqueRegion(*page->workBitmap, *page->transparentColour));
     return page;
 }
 
