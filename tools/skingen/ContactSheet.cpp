@@ -456,6 +456,61 @@ bool Preview(const QString& skinDir, int pageIndex, const QString& outFile)
     return window.save(outFile);
 }
 
+const Caption kMessageCaptions[] = {
+    {"Caption Title", "Default", 16, kWhite, 0, false},
+    {"Caption Message", "Are you sure you want to reset the current profile to the factory settings?", 12, kWhite, -1,
+     true},
+    {"Caption Message1", "We recommend saving before resetting your profile!", 8, kWhite, 0, true},
+    {"Ok", "OK", 10, kGrey, 0, false},
+    {"Cancel", "CANCEL", 10, kGrey, 0, false},
+};
+
+const Caption kMacroCaptions[] = {
+    {"Caption Title", "Macro manager", 16, kWhite, 0, false},
+    {"Caption Macro Select", "MACRO SELECT", 10, kWhite, -1, false},
+    {"Caption Macro Name", "Assign Macro", 10, kWhite, -1, false},
+    {"Caption Macro Data", "Key Combinnation", 10, kWhite, -1, false},
+    {"Caption Key SeqEx NO", "NO.", 8, kGrey, 0, false},
+    {"Caption Key SeqEx Device", "DEVICE", 8, kGrey, 0, false},
+    {"Caption Key SeqEx Action", "ACT.", 8, kGrey, 0, false},
+    {"Caption Key SeqEx Key", "KEY", 8, kGrey, -1, false},
+    {"BUTTON_Start_Record", "START", 12, kGrey, 0, false},
+    {"Caption Insert Option", "PLAYBACK-OPTION", 10, kWhite, -1, false},
+    {"Caption Edit Times", "Repeat", 10, kGrey, -1, false},
+    {"Caption BUTTON_LoopTimes_Until_Press", "Repeat until key press", 10, kGrey, -1, false},
+    {"Caption BUTTON_LoopTimes_Until_Release", "Repeat until key release", 10, kGrey, -1, false},
+    {"Caption Delay Time", "DELAY TIME", 10, kWhite, -1, false},
+    {"Caption Delay On", "Record delay", 10, kGrey, -1, false},
+    {"Caption Delay Off", "Without delay", 10, kGrey, -1, false},
+    {"Caption Delay Fixed", "Delay", 10, kGrey, -1, false},
+    {"Caption Edit Delay", "ms", 10, kGrey, 0, false},
+    {"Caption Record Mode", "RECORD MODE", 10, kWhite, -1, false},
+    {"Caption Record Before", "Start Record before", 10, kGrey, -1, false},
+    {"Caption Record After", "Start Record after", 10, kGrey, -1, false},
+    {"Ok", "SAVE", 10, kGrey, 0, false},
+    {"Cancel", "CANCEL", 10, kGrey, 0, false},
+};
+
+// A dialog with sample captions, cut to its window shape.
+bool DialogPreview(const QString& skinDir, const QString& file, const Caption* begin, const Caption* end,
+                   const QString& outFile)
+{
+    const QString ini = QDir(skinDir).filePath(file);
+    const IniPage page = ReadIni(ini);
+    QImage window = LoadLook(ini, page, "normal");
+    const QImage shape = LoadLook(ini, page, "mask");
+    if (window.isNull())
+        return false;
+    QPainter p(&window);
+    DrawCaptions(p, page, {}, begin, end);
+    p.end();
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (!shape.isNull() && shape.pixel(x, y) == qRgb(255, 255, 255))
+                window.setPixel(x, y, qRgb(58, 58, 64));
+    return window.save(outFile);
+}
+
 } // namespace
 
 bool WriteContactSheets(const QString& skinDir, const QString& outDir, QString& error)
@@ -485,6 +540,13 @@ bool WriteContactSheets(const QString& skinDir, const QString& outDir, QString& 
             error = "preview: the main page, the device pages or the keyboard picture is missing";
             return false;
         }
+    }
+    if (!DialogPreview(skinDir, "skin_message.ini", std::begin(kMessageCaptions), std::end(kMessageCaptions),
+                       QDir(outDir).filePath("preview_message.png"))
+        || !DialogPreview(skinDir, "skin_macro_manager.ini", std::begin(kMacroCaptions), std::end(kMacroCaptions),
+                          QDir(outDir).filePath("preview_macro_manager.png"))) {
+        error = "preview: a dialog page is missing";
+        return false;
     }
     if (!LooseSheet(skinDir, QDir(outDir).filePath("loose_pictures.png"))) {
         error = "loose pictures: cannot write";
