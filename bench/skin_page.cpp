@@ -79,41 +79,74 @@ void Report(benchmark::State& state, double totalMs, double barMs)
     state.SetLabel(perIteration < barMs ? "bar holds" : "bar FAILS");
 }
 
-void BM_MouseMoveAcrossPage(benchmark::State& state)
-{
+// A shown page of 160 captioned elements.
+struct ShownPage {
     PageFiles files;
     QWidget form;
-    form.setWindowFlags(Qt::FramelessWindowHint);
-    TSkinPtr page = CreateSkin(files.folder(), "page.ini", &form, nullptr, [](TSkin*, TSkinButton*) {}, 0, 0, 0, 0);
-    if (!page) {
+    TSkinPtr page;
+    ShownPage()
+    {
+        form.setWindowFlags(Qt::FramelessWindowHint);
+        page = CreateSkin(files.folder(), "page.ini", &form, nullptr, [](TSkin*, TSkinButton*) {}, 0, 0, 0, 0);
+        if (!page)
+            return;
+        for (auto& b : page->buttons)
+            SetButtonText(page.get(), b->name, b->name);
+        form.show();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        QApplication::processEvents();
+    }
+    // One real mouse move to the image control; returns its time in ms.
+    double move(int x, int y)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, y), QPointF(page->image->mapToGlobal(QPoint(x, y))),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page->image, &event);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
+// The pointer sweeps diagonally across the page, entering and leaving
+// elements; every event is handled, redrawn and flushed.
+void BM_MouseMoveAcrossPage(benchmark::State& state)
+{
+    ShownPage shown;
+    if (!shown.page) {
         state.SkipWithError("page not created");
         return;
     }
-    for (auto& b : page->buttons)
-        SetButtonText(page.get(), b->name, b->name);
-    form.show();
-    form.activateWindow();
-    QApplication::setActiveWindow(&form);
-    QApplication::processEvents();
-
-    // The pointer sweeps diagonally across the page, entering and leaving
-    // elements; every event is handled, redrawn and flushed.
     int step = 0;
     double totalMs = 0;
     for (auto _ : state) {
-        const int x = (step * 7) % kPageWidth;
-        const int y = (step * 3) % kPageHeight;
+        totalMs += shown.move((step * 7) % kPageWidth, (step * 3) % kPageHeight);
         ++step;
-        const auto start = std::chrono::steady_clock::now();
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(page->image->mapToGlobal(QPoint(x, y))), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(page->image, &move);
-        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
-    page->leaveTimer.stop();
+    shown.page->leaveTimer.stop();
     Report(state, totalMs, 1.0);
 }
 BENCHMARK(BM_MouseMoveAcrossPage);
+
+// Worst case: every move leaves one element and enters its neighbour, so two
+// elements with captions are redrawn and the picture is handed over each time.
+void BM_MouseMoveBetweenElements(benchmark::State& state)
+{
+    ShownPage shown;
+    if (!shown.page) {
+        state.SkipWithError("page not created");
+        return;
+    }
+    int step = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        totalMs += shown.move((step & 1) ? kCellW + kCellW / 2 : kCellW / 2, kCellH / 2);
+        ++step;
+    }
+    shown.page->leaveTimer.stop();
+    Report(state, totalMs, 1.0);
+}
+BENCHMARK(BM_MouseMoveBetweenElements);
 
 void BM_BuildPageFromFiles(benchmark::State& state)
 {

@@ -2,7 +2,6 @@
 
 #include "util/FileIo.h"
 
-#include <QFile>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -219,12 +218,6 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
 
 Bitmap24Ptr LoadBmpFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    // Mapped rather than read: page pictures are large and read once.
-    if (uchar* mapped = file.map(0, file.size()))
-        return DecodeBmp(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(file.size())));
     const auto bytes = ReadWholeFile(path);
     return bytes ? DecodeBmp(*bytes) : nullptr;
 }
