@@ -83,9 +83,10 @@ void TClassDevice5172::AdoptOrWriteBack()
 
 void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
 {
-    if (applyDepth == 0)
+    // The apply counts as running from its opening GetSettings on, so that the
+    // reply cannot overwrite settings that were never previewed (an import).
+    if (++applyDepth == 1)
         Command(kGetSettings);
-    ++applyDepth;
     if (window_)
         window_->ClearKeySelection();
     retryTimer_.stop();

@@ -162,4 +162,24 @@ TEST_F(Device5172Test, UnplugDuringAttachLeavesNoHalfState)
     EXPECT_EQ(device->attachSerial, 2);
 }
 
+TEST_F(Device5172Test, ImportedSettingsReachTheKeyboardWithTheNextApply)
+{
+    Attach();
+    ProfileRecord imported = profileRecords[0];
+    imported.deviceSettings.settings.brightness = 2;
+    imported.deviceSettings.settings.sideEffect = 9;
+    UpdateRecordSum(imported);
+    const QString path = dir.filePath("imported.VX70LUM");
+    ASSERT_TRUE(WriteFileAtomic(path, &imported, sizeof imported));
+    ASSERT_TRUE(device->TransferProfileFile(true, -1, path));
+    EXPECT_EQ(window.pageRefreshes, 1);
+
+    device->CommitProfileSelection(true);
+    EXPECT_EQ(emulator.Memory()[emu::kBrightness], 2);
+    EXPECT_EQ(emulator.Memory()[emu::kSideEffect], 9);
+    ProfileRecord onDisk;
+    ASSERT_TRUE(ReadFileExact(ProfileFileName(0), &onDisk, sizeof onDisk));
+    EXPECT_EQ(onDisk.deviceSettings.settings.brightness, 2);
+}
+
 } // namespace
