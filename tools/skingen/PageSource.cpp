@@ -17,7 +17,7 @@ const std::map<QString, Look>& LookNames()
         {"spin", Look::Spin},           {"progress", Look::Progress},   {"swatch", Look::Swatch},
         {"label", Look::Label},         {"edit", Look::Edit},           {"picture", Look::Picture},
         {"area", Look::Area},           {"key", Look::Key},             {"led", Look::Led},
-        {"link", Look::Link},           {"badge", Look::Badge},         {"linked", Look::LinkedArrow},
+        {"link", Look::Link},           {"badge", Look::Badge},         {"plate", Look::Plate},         {"linked", Look::LinkedArrow},
         {"winclose", Look::WindowClose}, {"winmin", Look::WindowMin},   {"prev", Look::Prev},
         {"next", Look::Next},           {"help", Look::Help},           {"updatetool", Look::UpdateTool},
         {"device", Look::DeviceIcon},   {"record", Look::RecordDot},    {"stop", Look::StopSquare},

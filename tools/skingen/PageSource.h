@@ -12,7 +12,7 @@ namespace skingen {
 // How an element is drawn; every look knows its five states.
 enum class Look {
     Button, Dropdown, Tab, Check, Radio, Slider, Spin, Progress, Swatch,
-    Label, Edit, Picture, Area, Key, Led, Link, Badge, LinkedArrow,
+    Label, Edit, Picture, Area, Key, Led, Link, Badge, Plate, LinkedArrow,
     WindowClose, WindowMin, Prev, Next, Help, UpdateTool, DeviceIcon, RecordDot,
     StopSquare, ArrowUp, ArrowDown, Plus, Trash, Copy, Import, Export, Folder, Clock, Clear
 };

@@ -165,6 +165,12 @@ QRectF GlyphBox(const QRect& rect, int size)
 
 void PaintCheck(QPainter& p, const QRect& rect, State s, bool round)
 {
+    if (s == State::Over && rect.width() > 40) {
+        // the whole row answers the pointer, not just the box
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 10));
+        p.drawRoundedRect(Inner(rect), 4, 4);
+    }
     const QRectF box = GlyphBox(rect, 17);
     QColor line(96, 96, 106), fill = kField;
     if (s == State::Over)
@@ -608,6 +614,7 @@ std::optional<QRect> CaptionRect(const Element& e)
     case Look::Spin:
         return QRect(r.left(), r.top(), r.width() - 16, r.height());
     case Look::Badge:
+    case Look::Plate:
         return r.adjusted(5, 0, 0, 0);
     case Look::RecordDot: case Look::StopSquare: case Look::Clock: case Look::Folder:
         if (IsWide(r))
@@ -754,7 +761,9 @@ void PaintElement(QPainter& p, const Element& e, State s, const QPainterPath& jo
     case Look::Swatch: PaintSwatch(p, e, s); break;
     case Look::Edit: PaintEdit(p, e.rect); break;
     case Look::Picture: PaintWell(p, e.rect); break;
-    case Look::Badge: PaintBadge(p, e.rect, s); break;
+    // a badge is a fixed label; a plate lights with the element it is linked to
+    case Look::Badge: PaintBadge(p, e.rect, State::Normal); break;
+    case Look::Plate: PaintBadge(p, e.rect, s); break;
     case Look::LinkedArrow: PaintLinkedArrow(p, e.rect, s); break;
     case Look::Key: PaintKey(p, e, s, joined); break;
     case Look::Led: PaintLed(p, e.rect); break;
