@@ -7,6 +7,8 @@
 #include "PageSource.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -48,8 +50,12 @@ int RenderAll(const QString& sourceDir, const QString& exeDir)
 
 int main(int argc, char** argv)
 {
-    // Painting text needs a GUI application; no display is needed.
+    // Painting text needs a GUI application; no display is needed. A build
+    // has no session, so the runtime folder Qt asks for is a private one.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == "--contact-sheet") {
