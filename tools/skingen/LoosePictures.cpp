@@ -225,14 +225,15 @@ QImage ProgramIcon(int size, bool plugged)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    const QRectF tile(s * 0.04, s * 0.04, s * 0.92, s * 0.92);
+    const QRectF tile(s * 0.02, s * 0.02, s * 0.96, s * 0.96);
     QLinearGradient g(tile.topLeft(), tile.bottomLeft());
     g.setColorAt(0, QColor(48, 48, 54));
     g.setColorAt(1, QColor(12, 12, 14));
-    p.setPen(QPen(plugged ? kAccent : QColor(90, 90, 98), std::max(1.0, s / 32)));
+    p.setPen(QPen(plugged ? kAccentDark : QColor(70, 70, 78), std::max(1.0, s / 32)));
     p.setBrush(g);
     p.drawRoundedRect(tile, s * 0.2, s * 0.2);
-    Decor logo{Decoration::Logo, QRectF(s * 0.2, s * 0.2, s * 0.6, s * 0.58).toRect()};
+    // the mark fills most of the tile: tray icons are shown at 16 to 24 pixels
+    Decor logo{Decoration::Logo, QRectF(s * 0.12, s * 0.14, s * 0.76, s * 0.72).toRect()};
     if (plugged) {
         PaintDecor(p, logo);
     } else {
