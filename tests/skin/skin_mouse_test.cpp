@@ -6,6 +6,7 @@
 #include "util/WindowMessages.h"
 
 #include <QScreen>
+#include <QTest>
 
 using namespace skintest;
 
@@ -375,4 +376,37 @@ TEST_F(MousePage, EventFunctionMayDestroyItsOwnPage)
     EXPECT_FALSE(page);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form->findChildren<TSkinImage*>().isEmpty());
+}
+
+TEST_F(MousePage, RubberBandWithControlSwitchesCoveredElementsOver)
+{
+    page->selectionMode = true;
+    page->selectionEnabled = true;
+    MakeToggle(page.get(), QStringList{"A", "B"}, -1);
+    SetButtonOn(page.get(), QStringList{"A", "Btn"}, true);
+    // Control is read from the window system's modifier state.
+    QTest::keyPress(form.get(), Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    Move(image, {5, 45});
+    Press(image, {5, 45});
+    Move(image, {85, 72}, true);
+    Release(image, {85, 72});
+    QTest::keyRelease(form.get(), Qt::Key_Control, Qt::NoModifier);
+    EXPECT_FALSE(IsButtonOn(page.get(), "A"));
+    EXPECT_TRUE(IsButtonOn(page.get(), "B"));
+    EXPECT_TRUE(IsButtonOn(page.get(), "Btn")); // not covered: kept with Control
+    EXPECT_EQ(events, QStringList{"<selection>"});
+}
+
+TEST_F(MousePage, SelectionNotAllowedChangesNothing)
+{
+    page->selectionMode = true;
+    page->selectionEnabled = false;
+    MakeToggle(page.get(), QStringList{"A", "B"}, -1);
+    Move(image, {5, 45});
+    Press(image, {5, 45});
+    Move(image, {85, 72}, true);
+    Release(image, {85, 72});
+    EXPECT_FALSE(IsButtonOn(page.get(), "A"));
+    EXPECT_TRUE(events.isEmpty());
 }
