@@ -221,6 +221,32 @@ TEST(SkinSet, KeyboardColourMaskMarksPartOfEveryKeyAndLed)
     }
 }
 
+// Through the skin code: a lit key changes its legend and glow, not its cap.
+TEST(SkinSet, KeyTintColoursLegendAndGlowOnly)
+{
+    QWidget form;
+    TSkinPtr page = OpenPage("VX70LUM/skin_keyboard.ini", &form);
+    ASSERT_TRUE(page);
+    for (const char* name : {"KEY_A", "KEY_SPACE", "KEY_ENTER", "SIDE_LED1"}) {
+        MakeTint(page.get(), name, 120);
+        SetButtonColour(page.get(), name, MakeColour(0, 255, 0), 120, true);
+        const TRect r = FindButton(page.get(), name)->elementRect;
+        int changed = 0, changedOutsideMask = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                if (page->workBitmap->colourAt(x, y) == page->normalBitmap->colourAt(x, y))
+                    continue;
+                ++changed;
+                changedOutsideMask += !IsDark(page->colorMaskBitmap->colourAt(x, y), 10);
+            }
+        EXPECT_GT(changed, r.width() * r.height() / 20) << name;
+        EXPECT_EQ(changedOutsideMask, 0) << name;
+        if (QString(name).startsWith("KEY_")) {
+            EXPECT_LT(changed, r.width() * r.height() * 2 / 3) << name;
+        }
+    }
+}
+
 TEST(SkinSet, PastedPicturesMatchTheirElements)
 {
     QWidget form;
