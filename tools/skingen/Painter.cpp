@@ -542,17 +542,15 @@ void PaintKey(QPainter& p, const Element& e, State s, const QPainterPath& joined
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(112, 112, 120));
     p.drawPath(outline);
-    // the cap
-    QPainterPathStroker shrink;
+    // the cap, 3 pixels inside the glow; a joined cap follows the joined outline
     const QRectF bounds = outline.boundingRect();
     QPainterPath cap;
     if (joined.isEmpty()) {
         cap.addRoundedRect(CapRect(e.rect), 3, 3);
     } else {
-        cap = outline;
-        QPainterPathStroker stroker;
-        stroker.setWidth(6);
-        cap = outline.subtracted(stroker.createStroke(outline));
+        QPainterPathStroker border;
+        border.setWidth(6);
+        cap = outline.subtracted(border.createStroke(outline));
     }
     QLinearGradient g(bounds.topLeft(), bounds.bottomLeft());
     g.setColorAt(0, QColor(46, 46, 52));
