@@ -28,8 +28,7 @@ void CopyLook(TSkin* page, const TSkinButton* button, const Bitmap24* look, cons
     for (int y = r.top; y < r.bottom; ++y) {
         int x0, x1;
         SlantedRowBounds(button, r, y, x0, x1);
-        if (look->width() >= work.width() && look->height() >= work.height())
-            CopyBitmapSpan(work, *look, y, x0, x1);
+        CopyBitmapSpan(work, *look, y, x0, x1);
     }
 }
 

@@ -13,6 +13,8 @@ TRect TRect::intersected(const TRect& o) const
 
 namespace {
 
+constexpr int kCoordinateLimit = 1 << 24;
+
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
 
@@ -70,6 +72,8 @@ std::optional<ButtonPos> ParseButtonPos(const QString& value)
         }
         if (!ScanInt(value, i, *fields[f]))
             break;
+        // Far beyond any page, and small enough that rectangle sums never overflow.
+        *fields[f] = std::clamp(*fields[f], -kCoordinateLimit, kCoordinateLimit);
     }
     if (pos.w <= 0 || pos.h <= 0)
         return std::nullopt;

@@ -73,9 +73,9 @@ bool SpinClickIsEvent(TSkinButton* button)
     if (box)
         return true;
     int step = 0;
-    if (up && button->spinValue + 1 <= button->spinMax)
+    if (up && int64_t(button->spinValue) + 1 <= button->spinMax)
         step = 1;
-    else if (!up && down && button->spinValue - 1 >= button->spinMin)
+    else if (!up && down && int64_t(button->spinValue) - 1 >= button->spinMin)
         step = -1;
     if (step == 0)
         return false;
@@ -112,9 +112,9 @@ void LayOutThumb(const TSkin* page, TSkinButton* button)
         return;
     }
     const int min = button->sliderMin, max = button->sliderMax;
-    const int v = button->sliderReversed ? max + min - button->sliderValue : button->sliderValue;
+    const int64_t v = button->sliderReversed ? int64_t(max) + min - button->sliderValue : button->sliderValue;
     const int travel = button->vertical ? track.height() - thumb.height() : track.width() - thumb.width();
-    const int r = int(double(v - min) * travel / double(max - min) + 0.5);
+    const int r = int(double(v - min) * travel / (double(max) - min) + 0.5);
     TRect& t = button->thumb.rect;
     if (!button->vertical) {
         t.left = track.left + r;
@@ -150,10 +150,10 @@ std::optional<int> SliderValueAt(const TSkin* page, const TSkinButton* button, Q
     const int end = std::max(start, (button->vertical ? track.bottom : track.right) - halfThumb);
     const int pos = std::clamp(button->vertical ? p.y() : p.x(), start, end);
     const int span = end - start > 0 ? end - start : 1;
-    const int range = button->sliderMax - button->sliderMin;
+    const double range = double(button->sliderMax) - button->sliderMin;
     const int offset = button->vertical ? end - pos : pos - start;
-    const int m = int(double(offset) * range / span + 0.5);
-    return button->sliderReversed ? button->sliderMax - m : button->sliderMin + m;
+    const int64_t m = int64_t(double(offset) * range / span + 0.5);
+    return int(button->sliderReversed ? button->sliderMax - m : button->sliderMin + m);
 }
 
 // While the thumb is dragged its centre follows the pointer along the track.
@@ -280,9 +280,9 @@ void DrawSlider(TSkin* page, TSkinButton* button)
 
 // ---- Progress bar ----
 
-int ProgressRange(const TSkinButton* b)
+int64_t ProgressRange(const TSkinButton* b)
 {
-    return std::max(1, b->progressMax - b->progressMin);
+    return std::max<int64_t>(1, int64_t(b->progressMax) - b->progressMin);
 }
 
 void StoreProgressValue(TSkinButton* button, int value, bool force)
@@ -296,7 +296,7 @@ void StoreProgressValue(TSkinButton* button, int value, bool force)
         button->caption = QStringLiteral("?");
     } else {
         const int clamped = ClampTo(value, button->progressMin, button->progressMax);
-        const int percent = std::clamp((clamped - button->progressMin) * 100 / ProgressRange(button), 0, 100);
+        const int64_t percent = std::clamp<int64_t>((int64_t(clamped) - button->progressMin) * 100 / ProgressRange(button), 0, 100);
         button->caption = QString::number(percent) + u'%';
     }
 }
@@ -304,9 +304,9 @@ void StoreProgressValue(TSkinButton* button, int value, bool force)
 void DrawProgress(TSkin* page, TSkinButton* button)
 {
     Bitmap24& work = *page->workBitmap;
-    const int range = ProgressRange(button);
+    const int64_t range = ProgressRange(button);
     const int clamped = ClampTo(button->progressValue, button->progressMin, button->progressMax);
-    const int f = std::clamp(((clamped - button->progressMin) * 100 + range - 1) / range, 0, 100);
+    const int f = int(std::clamp<int64_t>(((int64_t(clamped) - button->progressMin) * 100 + range - 1) / range, 0, 100));
     TRect fill = button->main.rect;
     const bool vertical = fill.width() < fill.height();
     const int r = (100 - f) * (vertical ? fill.height() : fill.width()) / 100;

@@ -2,6 +2,8 @@
 #include "SkinFixture.h"
 #include "skin/SkinKinds.h"
 
+#include <climits>
+
 using namespace skintest;
 
 namespace {
@@ -231,4 +233,22 @@ TEST_F(KindsPage, PictureShownOnceAndClearedWhenMissing)
     // General drawing never paints a picture.
     RefreshButtons(page.get(), QString(), false);
     EXPECT_EQ(Work(15, 95), kNormal);
+}
+
+TEST_F(KindsPage, ExtremeRangesStayInRange)
+{
+    MakeProgress(page.get(), "Prog", INT_MIN, INT_MAX, 0, 0, true, false);
+    EXPECT_EQ(FindButton(page.get(), "Prog")->caption, "50%");
+    DrawButton(page.get(), FindButton(page.get(), "Prog"));
+
+    MakeSpin(page.get(), "Spin", INT_MIN, INT_MAX, INT_MAX, true, "");
+    Click(image, {60, 12}); // up at INT_MAX: no step, no overflow
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(FindButton(page.get(), "Spin")->spinValue, INT_MAX);
+
+    MakeSlider(page.get(), "Slider", INT_MIN, INT_MAX, INT_MAX, true, true, 0, 0, 0, 0, 0, false);
+    TSkinButton* slider = FindButton(page.get(), "Slider");
+    EXPECT_EQ(slider->thumb.rect.left, 10); // reversed: the maximum is at the start
+    Click(image, {105, 45});
+    EXPECT_EQ(slider->sliderValue, INT_MIN);
 }
