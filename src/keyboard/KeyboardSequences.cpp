@@ -245,7 +245,8 @@ void TClassDevice5172::OnReadBackTick()
     readBackTimer_.stop();
     if (!versionSupported)
         return;
-    if (busy || IsFirmwareUpdateRunning()) {
+    // Not inside an apply either: the read-back reloads the record being written.
+    if (busy || applyDepth > 0 || IsFirmwareUpdateRunning()) {
         readBackTimer_.start();
         return;
     }

@@ -182,4 +182,25 @@ TEST_F(Device5172Test, ImportedSettingsReachTheKeyboardWithTheNextApply)
     EXPECT_EQ(onDisk.deviceSettings.settings.brightness, 2);
 }
 
+TEST_F(Device5172Test, ChangeNoticeDuringAnApplyIsReadBackAfterIt)
+{
+    Attach();
+    // The keyboard reports a change of its stored data early in the apply, and
+    // the picture refresh near its end takes longer than the read-back delay.
+    emulator.InjectFault({EmulatorFault::Kind::UnsolicitedReply, 2, 1, 0, kStoredDataChanged});
+    window.onRefreshPicture = [] { WaitPumping(300); };
+    const size_t mark = Mark();
+    device->ApplyProfile(false, true);
+    window.onRefreshPicture = nullptr;
+    auto codes = Codes(Commands(mark));
+    const auto endWrite = std::find(codes.begin(), codes.end(), kEndWrite);
+    ASSERT_NE(endWrite, codes.end());
+    EXPECT_EQ(std::vector<int>(endWrite, codes.end()), (std::vector<int>{kEndWrite, kGetSettings}));
+    // The read-back follows once the apply is over.
+    ASSERT_TRUE(PumpUntil([&] { return window.pageRefreshes > 0; }, std::chrono::seconds(3)));
+    codes = Codes(Commands(mark));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kReadMemory), 44);
+    ExpectProfileFilesWhole();
+}
+
 } // namespace

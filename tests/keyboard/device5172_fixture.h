@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,12 @@ public:
     }
     void RefreshPages() override { ++pageRefreshes; }
     void RefreshSettingsControls() override { ++settingsRefreshes; }
-    void RefreshPicture(bool) override { ++pictureRefreshes; }
+    void RefreshPicture(bool) override
+    {
+        ++pictureRefreshes;
+        if (onRefreshPicture)
+            onRefreshPicture();
+    }
     void ClearKeySelection() override { ++selectionClears; }
     void OnPageShown(int page) override { pagesShown.push_back(page); }
     void ApplyRepeatSettings(int profile) override { repeatProfiles.push_back(profile); }
@@ -46,6 +52,7 @@ public:
     std::vector<int> repeatProfiles;
     std::vector<int> deviceActions;
     bool visible = false;
+    std::function<void()> onRefreshPicture;
 };
 
 // One command report as the emulator saw it.
