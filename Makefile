@@ -24,5 +24,9 @@ test: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
+# One PNG per skin page (Normal, Over, Down side by side) in contact-sheet/.
+contact-sheet: build
+	@tools/contact-sheet.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
