@@ -184,6 +184,7 @@ private:
     void OnReadBackTick();
     void OnSnapshotTick();
     void AdoptOrWriteBack();
+    void WriteDifferingBlocks(const ProfileRecord& record, bool force);
     void LockControls(bool lock);
     void WaitWhileBusy();
     ProfileRecord& SelectedRecord();

@@ -100,37 +100,7 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
         window_->ApplyRepeatSettings(selectedProfile);
     const ProfileRecord& record = SelectedRecord();
     if (versionSupported && Command(kBeginWrite)) {
-        settingsChangedDuringApply = false;
-        // Stale sums of our own making are refreshed; bad sums read from the
-        // keyboard are kept so that their blocks count as different.
-        if (!keyboardSumsBad) {
-            UpdateBlockSum(keyboardImage.settings);
-            UpdateBlockSum(keyboardImage.colourMap);
-        }
-        auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
-
-        bool written = true;
-        if (differs(&record.deviceSettings, &keyboardImage.settings, kSettingsBlockSize))
-            written = WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true);
-        if (written) {
-            written = !differs(&record.keyColourMap, &keyboardImage.colourMap, kColourMapBlockSize)
-                || WriteChunks(kColourMapAddress, kColourMapBlockSize, &record.keyColourMap, true);
-            for (int k = 0; written && k < kKeySlotCount; ++k) {
-                if (!differs(&record.slotImages[k], &keyboardImage.slotImages[k], kSlotImageSize))
-                    continue;
-                if (!WriteChunks(kSlotsAddress + kSlotImageSize * k, kSlotImageSize, &record.slotImages[k], false))
-                    break;
-            }
-            // The keyboard reported other settings meanwhile: ours go in last.
-            while (settingsChangedDuringApply) {
-                settingsChangedDuringApply = false;
-                if (IsTerminating())
-                    break;
-                if (WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true))
-                    break;
-                WaitPumping(1);
-            }
-        }
+        WriteDifferingBlocks(record, force);
         Command(kEndWrite);
         if (window_)
             window_->RefreshPicture(true);
@@ -143,6 +113,37 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
     previewActive = false;
     pendingPreview = 0;
     LockControls(false);
+}
+
+// Inside BeginWrite/EndWrite: each block of the record that differs from the
+// keyboard image (every block when forced); a failed write ends the series.
+void TClassDevice5172::WriteDifferingBlocks(const ProfileRecord& record, bool force)
+{
+    settingsChangedDuringApply = false;
+    // Stale sums of our own making are refreshed; bad sums read from the
+    // keyboard are kept so that their blocks count as different.
+    if (!keyboardSumsBad) {
+        UpdateBlockSum(keyboardImage.settings);
+        UpdateBlockSum(keyboardImage.colourMap);
+    }
+    auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
+    auto writeSettings = [&] { return WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true); };
+
+    if (differs(&record.deviceSettings, &keyboardImage.settings, kSettingsBlockSize) && !writeSettings())
+        return;
+    bool written = !differs(&record.keyColourMap, &keyboardImage.colourMap, kColourMapBlockSize)
+        || WriteChunks(kColourMapAddress, kColourMapBlockSize, &record.keyColourMap, true);
+    for (int k = 0; written && k < kKeySlotCount; ++k)
+        written = !differs(&record.slotImages[k], &keyboardImage.slotImages[k], kSlotImageSize)
+            || WriteChunks(kSlotsAddress + kSlotImageSize * k, kSlotImageSize, &record.slotImages[k], false);
+
+    // The keyboard reported other settings meanwhile: ours go in last.
+    while (settingsChangedDuringApply) {
+        settingsChangedDuringApply = false;
+        if (IsTerminating() || writeSettings())
+            break;
+        WaitPumping(1);
+    }
 }
 
 // --- live preview ---
