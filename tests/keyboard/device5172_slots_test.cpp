@@ -125,4 +125,34 @@ TEST_F(Device5172Test, FirmwareFileNamesGiveVersionAndImageSum)
     }
 }
 
+TEST_F(Device5172Test, DemoDeviceWorksWithoutAKeyboard)
+{
+    device->isVirtualDevice = true;
+    EXPECT_EQ(device->RefreshAttachment(), 1);
+    EXPECT_TRUE(device->ready);
+    EXPECT_TRUE(device->IsAvailable(true));
+    const auto start = SteadyClock::now();
+    profileRecords[0].deviceSettings.settings.brightness = 1;
+    device->LiveUpdate(kPreviewSettings);
+    device->CommitProfileSelection(true);
+    device->ResetCurrentProfile();
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(emulator.Traffic().empty());
+    EXPECT_EQ(window.lockDepth, 0);
+    ExpectProfileFilesWhole();
+}
+
+TEST_F(Device5172Test, LiveUpdateWaitsWhileAFirmwareUpdateRuns)
+{
+    Attach();
+    SetFirmwareUpdateRunning(true, device.get());
+    const size_t mark = Mark();
+    device->LiveUpdate(kPreviewSettings);
+    EXPECT_TRUE(Commands(mark).empty());
+    EXPECT_TRUE(device->RetryTimer().isActive());
+    SetFirmwareUpdateRunning(false, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return emulator.InPreview(); }, std::chrono::seconds(1)));
+    ClearFirmwareUpdateState();
+}
+
 } // namespace
