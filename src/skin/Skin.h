@@ -219,6 +219,10 @@ void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, i
 // One size, style and colour for all four looks.
 void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint32_t colour,
                         uint8_t style, bool disabled, bool wordWrap, bool hitFollowsCaption);
+// Normal, over and down looks; the disabled look is the normal one.
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, const TCaptionLook& normal,
+                        const TCaptionLook& over, const TCaptionLook& down, bool disabled, bool wordWrap,
+                        bool hitFollowsCaption);
 // One size and style; normal, over, down and disabled colours.
 void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint8_t style,
                         uint32_t normal, uint32_t over, uint32_t down, uint32_t disabledColour, bool disabled,

@@ -135,6 +135,13 @@ void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, i
     SetButtonTextStyle(page, name, text, align, {look, look, look, look}, disabled, wordWrap, hitFollowsCaption);
 }
 
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, const TCaptionLook& normal,
+                        const TCaptionLook& over, const TCaptionLook& down, bool disabled, bool wordWrap,
+                        bool hitFollowsCaption)
+{
+    SetButtonTextStyle(page, name, text, align, {normal, over, down, normal}, disabled, wordWrap, hitFollowsCaption);
+}
+
 void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint8_t style,
                         uint32_t normal, uint32_t over, uint32_t down, uint32_t disabledColour, bool disabled,
                         bool wordWrap, bool hitFollowsCaption)
