@@ -120,6 +120,8 @@ class ChooseFontTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // ChangeLanguage writes the setting into configDir.
+        SetProgramFolders(config.path() + "/", config.path() + "/", config.path() + "/");
         ResetLanguageState();
         ResetInterfaceFont();
         ClearInterfaceAppliers();
@@ -148,6 +150,7 @@ protected:
         return {};
     }
 
+    QTemporaryDir config;
     QString appliedFace;
     int appliedCharset = -1;
     int applyCount = 0;
