@@ -173,7 +173,8 @@ void DrawCaptionText(QPainter& painter, const TSkin* page, const TSkinButton* bu
     const QFontMetrics metrics(font);
     if (button->wordWrap) {
         const QRect needed = metrics.boundingRect(r, flags | Qt::TextWordWrap, text);
-        r.setTop(r.top() + (r.height() - needed.height()) / 2);
+        // Centred when it fits; text taller than the rectangle starts at its top.
+        r.setTop(r.top() + std::max(0, (r.height() - needed.height()) / 2));
         painter.drawText(r, flags | Qt::AlignTop | Qt::TextWordWrap, text);
     } else {
         const QString shown = metrics.elidedText(text, Qt::ElideRight, r.width());
