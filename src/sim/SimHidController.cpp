@@ -12,6 +12,7 @@ int TypeIndex(HidReportType type) { return static_cast<int>(type); }
 SimHidDevice::SimHidDevice(THidController&, KeyboardEmulator* emulator, SimDeviceDescription description,
                            std::function<void(SimHidDevice*, const QByteArray&)> post)
     : emulator_(emulator)
+    , emulated_(emulator != nullptr)
     , description_(std::move(description))
     , post_(std::move(post))
 {
@@ -129,6 +130,7 @@ SimHidDevice* SimHidController::PlugIn(KeyboardEmulator* emulator)
         return present;
     // A fault may pull the keyboard out in the middle of a transfer.
     connect(emulator, &KeyboardEmulator::UnplugRequested, this, &SimHidController::OnUnplugRequested, Qt::UniqueConnection);
+    connect(emulator, &QObject::destroyed, this, &SimHidController::OnEmulatorDestroyed, Qt::UniqueConnection);
     return Add(emulator, DescriptionOf(*emulator));
 }
 
@@ -167,4 +169,12 @@ SimHidDevice* SimHidController::DeviceOf(const KeyboardEmulator* emulator) const
 void SimHidController::OnUnplugRequested()
 {
     Unplug(qobject_cast<KeyboardEmulator*>(sender()));
+}
+
+void SimHidController::OnEmulatorDestroyed()
+{
+    // A keyboard that no longer exists has left the bus.
+    for (THidDevice* device : Devices())
+        if (static_cast<SimHidDevice*>(device)->EmulatorGone())
+            UnplugDevice(device);
 }

@@ -37,6 +37,8 @@ public:
     bool SetFeature(const uint8_t* buffer, size_t length) override;
 
     KeyboardEmulator* Emulator() const { return emulator_; }
+    // Made for an emulator that no longer exists.
+    bool EmulatorGone() const { return emulated_ && !emulator_; }
 
 protected:
     bool Open() override;
@@ -46,6 +48,7 @@ private:
     bool Usable() const { return emulator_ && pluggedIn_ && checkedOut_; }
 
     QPointer<KeyboardEmulator> emulator_; // null for a description-only device
+    bool emulated_;
     SimDeviceDescription description_;
     HidCaps caps_;
     std::vector<HidValueCap> valueCaps_[3];
@@ -75,6 +78,7 @@ public:
 
 private slots:
     void OnUnplugRequested();
+    void OnEmulatorDestroyed();
 
 private:
     SimHidDevice* Add(KeyboardEmulator* emulator, const SimDeviceDescription& description);

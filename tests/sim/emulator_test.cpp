@@ -198,4 +198,20 @@ TEST(SimDescriptionTest, ArbitraryDeviceForMatchTables)
     EXPECT_EQ(controller.Devices().size(), 1u);
 }
 
+TEST(SimEmulatorLifetimeTest, DestroyedEmulatorLeavesTheBus)
+{
+    SimHidController controller;
+    auto emulator = std::make_unique<KeyboardEmulator>();
+    THidDevice* device = nullptr;
+    controller.PlugIn(emulator.get());
+    ASSERT_TRUE(controller.CheckOutByCallback(device, [](THidDevice& d) { return MatchesVendorInterface(d, kKeyboardInterface); }));
+    emulator.reset();
+    EXPECT_FALSE(device->IsPluggedIn());
+    uint8_t report[64] = {8, 1};
+    size_t written = 0;
+    EXPECT_FALSE(device->Write(report, sizeof report, written));
+    controller.CheckIn(device);
+    EXPECT_TRUE(controller.Devices().empty());
+}
+
 } // namespace
