@@ -252,3 +252,38 @@ TEST_F(KindsPage, ExtremeRangesStayInRange)
     Click(image, {105, 45});
     EXPECT_EQ(slider->sliderValue, INT_MIN);
 }
+
+TEST(PictureGeometry, SourceRectangleNarrowsOrShifts)
+{
+    SkinFolder dir;
+    dir.writeLooks(200, 120);
+    // Picture 50 x 30 whose colour encodes x and y.
+    dir.write("grid.bmp", MakeBmp24(50, 30, [](int x, int y) { return MakeColour(x, y, 7); }));
+    dir.writePage(SkinFolder::looksLines(), {"Pic, 10,10,40,20", "Small, 5,3,10,8", "Shift, 30,2,40,20",
+                                             "Pic2, 100,10,40,20", "Pic3, 140,10,55,40"});
+    QWidget form;
+    TSkinPtr page = CreateSkin(dir.folder(), "page.ini", &form, nullptr, nullptr, 0, 0, 0, 0);
+    ASSERT_TRUE(page);
+    auto work = [&](int x, int y) { return page->workBitmap->colourAt(x, y); };
+
+    // A source narrower than the element narrows the destination to it.
+    MakePicture(page.get(), "Pic", "Small");
+    ShowPicture(page.get(), "Pic", dir.folder(), "grid.bmp");
+    EXPECT_EQ(work(10, 10), MakeColour(5, 3, 7));
+    EXPECT_EQ(work(19, 17), MakeColour(14, 10, 7));
+    EXPECT_EQ(work(20, 10), kNormal);
+    EXPECT_EQ(work(10, 18), kNormal);
+
+    // A source reaching past the picture's right edge is shifted left to end at it.
+    MakePicture(page.get(), "Pic2", "Shift");
+    ShowPicture(page.get(), "Pic2", dir.folder(), "grid.bmp");
+    EXPECT_EQ(work(100, 10), MakeColour(10, 2, 7));
+    EXPECT_EQ(work(139, 29), MakeColour(49, 21, 7));
+
+    // A picture smaller than the element leaves the rest untouched.
+    MakePicture(page.get(), "Pic3", "");
+    ShowPicture(page.get(), "Pic3", dir.folder(), "grid.bmp");
+    EXPECT_EQ(work(189, 39), MakeColour(49, 29, 7));
+    EXPECT_EQ(work(190, 10), kNormal);
+    EXPECT_EQ(work(150, 40), kNormal);
+}
