@@ -5,6 +5,8 @@ void MakeCentred(QLineEdit* edit)
 {
     edit->setFrame(false);
     edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // Every user of these edits suppresses the standard edit menu.
+    edit->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 } // namespace
 

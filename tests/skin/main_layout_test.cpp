@@ -141,6 +141,7 @@ TEST(CenterEdit, NoFrameAndCentred)
     for (QLineEdit* edit : {static_cast<QLineEdit*>(&number), static_cast<QLineEdit*>(&name)}) {
         EXPECT_FALSE(edit->hasFrame());
         EXPECT_TRUE(edit->alignment() & Qt::AlignHCenter);
+        EXPECT_EQ(edit->contextMenuPolicy(), Qt::PreventContextMenu);
     }
     name.setText(QString::fromUtf8("\xe5\xbd\x95\xe5\x88\xb6 \xce\xa9")); // outside any 8-bit code page
     EXPECT_EQ(name.text().size(), 4);
