@@ -9,8 +9,23 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data)
     return WriteFileAtomic(path, data.constData(), static_cast<size_t>(data.size()));
 }
 
+namespace {
+// The file already holds exactly these bytes: rewriting (and syncing) it would
+// change nothing.
+bool HoldsExactly(const QString& path, const void* data, size_t length)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != static_cast<qint64>(length))
+        return false;
+    const QByteArray bytes = file.readAll();
+    return bytes.size() == static_cast<qsizetype>(length) && std::memcmp(bytes.constData(), data, length) == 0;
+}
+} // namespace
+
 bool WriteFileAtomic(const QString& path, const void* data, size_t length)
 {
+    if (HoldsExactly(path, data, length))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

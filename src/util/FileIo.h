@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file reads and crash-safe writes: data goes to a temporary file in the
 // same folder that is renamed over the old one, so a crash or a full disk never
-// leaves a half-written file.
+// leaves a half-written file. A file that already holds the bytes is left alone.
 #include <QByteArray>
 #include <QString>
 #include <optional>

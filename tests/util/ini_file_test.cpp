@@ -56,3 +56,31 @@ TEST(IniNumber, HexAndDecimalReadsWriteTheDefaultBackOnlyIntoAnExistingFile)
     EXPECT_EQ(ReadIniNumber(absent, "S", "K", 3, false), 3);
     EXPECT_FALSE(QFile::exists(absent));
 }
+
+#include "util/FileIo.h"
+#include <sys/stat.h>
+
+namespace {
+ino_t Inode(const QString& path)
+{
+    struct stat info{};
+    return ::stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+}
+} // namespace
+
+// A replacement is a new file renamed over the old one (new inode); identical
+// content is not rewritten at all.
+TEST(WriteFileAtomic, ReplacesContentAndLeavesAnIdenticalFileUntouched)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.bin");
+    ASSERT_TRUE(WriteFileAtomic(path, QByteArray("first")));
+    const ino_t first = Inode(path);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(WriteFileAtomic(path, QByteArray("first")));
+    EXPECT_EQ(Inode(path), first);
+    EXPECT_TRUE(WriteFileAtomic(path, QByteArray("second!")));
+    EXPECT_NE(Inode(path), first);
+    EXPECT_EQ(ReadWholeFile(path).value_or(QByteArray()), QByteArray("second!"));
+    EXPECT_FALSE(ReadWholeFile(dir.filePath("missing")).has_value());
+}
