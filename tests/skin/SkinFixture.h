@@ -22,7 +22,7 @@ inline void PutLe(QByteArray& b, qsizetype at, uint32_t v, int bytes)
         b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 4;
     int height = 3;
     int bpp = 24;
@@ -36,7 +36,7 @@ struct BmpSpec {
 };
 
 // A BMP file with a 40-byte info header (masks after it when given).
-inline QByteArray MakeBmp(const BmpSpec& s)
+inline QByteArray MakeBmp(const BmpLayout& s)
 {
     const int stride = ((s.width * s.bpp + 31) / 32) * 4;
     const int paletteBytes = int(s.palette.size()) * 4;
@@ -92,7 +92,7 @@ inline bool WriteFile(const QString& path, const QByteArray& data)
 // A 24-bit picture whose pixel (x, y) has the colour given (0x00BBGGRR).
 inline QByteArray MakeBmp24(int w, int h, std::function<uint32_t(int, int)> colour)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = w;
     s.height = h;
     s.bpp = 24;

@@ -42,7 +42,7 @@ TEST(BmpReader, ReadsEveryDepthInBothOrientations)
     for (const DepthCase& c : DepthCases()) {
         for (bool topDown : {false, true}) {
             SCOPED_TRACE(std::string(c.label) + (topDown ? " top-down" : " bottom-up"));
-            BmpSpec s;
+            BmpLayout s;
             s.width = 11; // odd width exercises row padding and partial bytes
             s.height = 5;
             s.bpp = c.bpp;
@@ -87,7 +87,7 @@ TEST(BmpReader, CoreHeaderAndShortPalette)
 
     // An 8-bit info-header file using 2 palette entries but pixel index 7:
     // indexes beyond the palette read black.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.bpp = 8;
@@ -133,7 +133,7 @@ TEST(BmpReader, BrokenHeadersGiveNoBitmap)
 
 TEST(BmpReader, PaletteCountThatLiesIsRefused)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     s.bpp = 8;
@@ -160,7 +160,7 @@ TEST(MaskRuns, RunsOfNonKeyPixelsTopRowFirst)
     const char* rows[] = {"##..##", "......", ".#.#.."};
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        BmpSpec s;
+        BmpLayout s;
         s.width = 6;
         s.height = 3;
         s.topDown = topDown;
@@ -184,7 +184,7 @@ TEST(MaskRuns, RunsOfNonKeyPixelsTopRowFirst)
 TEST(MaskRuns, DepthsCompareTheirOwnWay)
 {
     // 8 bits: the palette entry is compared, not the index.
-    BmpSpec p8;
+    BmpLayout p8;
     p8.width = 3;
     p8.height = 1;
     p8.bpp = 8;
@@ -196,7 +196,7 @@ TEST(MaskRuns, DepthsCompareTheirOwnWay)
     EXPECT_EQ(mask.runs[0].right, 1);
 
     // 16 bits: the key is converted to 5-5-5 (white 0x7FFF); the top bit is ignored.
-    BmpSpec p16;
+    BmpLayout p16;
     p16.width = 3;
     p16.height = 1;
     p16.bpp = 16;
@@ -206,7 +206,7 @@ TEST(MaskRuns, DepthsCompareTheirOwnWay)
     EXPECT_EQ(mask.runs[0].left, 2);
 
     // 32 bits: blue, green, red bytes; the fourth byte does not matter.
-    BmpSpec p32;
+    BmpLayout p32;
     p32.width = 2;
     p32.height = 1;
     p32.bpp = 32;
@@ -216,7 +216,7 @@ TEST(MaskRuns, DepthsCompareTheirOwnWay)
     EXPECT_EQ(mask.runs[0].left, 1);
 
     // Other depths give no region.
-    BmpSpec p4;
+    BmpLayout p4;
     p4.bpp = 4;
     p4.palette = {0, 0xFFFFFF};
     p4.pixel = [](int, int) { return 0u; };
