@@ -410,3 +410,17 @@ TEST_F(MousePage, SelectionNotAllowedChangesNothing)
     EXPECT_FALSE(IsButtonOn(page.get(), "A"));
     EXPECT_TRUE(events.isEmpty());
 }
+
+TEST_F(MousePage, MouseButtonStateFollowsTheWindowSystem)
+{
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    EXPECT_TRUE(IsMouseButtonDown(Qt::LeftButton));
+    EXPECT_FALSE(IsMouseButtonDown(Qt::RightButton));
+    // While the button is held the leave timer keeps the element pressed.
+    QCursor::setPos(QPoint(5000, 5000));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(250));
+    EXPECT_TRUE(FindButton(page.get(), "Btn")->main.pressed);
+    QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
+    EXPECT_FALSE(IsMouseButtonDown(Qt::LeftButton));
+    EXPECT_EQ(events, QStringList{"Btn"});
+}
