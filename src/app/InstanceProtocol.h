@@ -2,6 +2,8 @@
 // Single-instance rule: a per-user lock marks the running instance; a
 // per-user local socket (owner-only) carries the instance messages, each with
 // a fixed key and token that the receiver checks.
+#include "util/WindowMessages.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -10,11 +12,6 @@
 
 class QLocalServer;
 
-constexpr uint32_t WM_INSTANCE_CLOSE = 0x046F;
-constexpr uint32_t WM_INSTANCE_SHOW = 0x0471;
-constexpr uint32_t MESSAGE_KEY = 0x5A17C0DE;
-constexpr uint16_t MESSAGE_TOKEN = 0x4B37;
-constexpr uint16_t DELETE_TOKEN = 0xD31E;
 
 // Lock and socket names, per user. Tests may move them with VX70LUM_INSTANCE_DIR.
 QString InstanceLockPath();

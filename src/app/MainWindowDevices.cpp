@@ -2,24 +2,45 @@
 #include "app/MainWindow.h"
 #include "device/HidapiController.h"
 #include "keyboard/ClassDevice5172.h"
+#include "keyboard/pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
 #include "sim/SimHidController.h"
 #include "util/ProcessState.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
-namespace {
-constexpr int kKeepAliveMs = 10000;
-constexpr int kForegroundWaitMs = 1000;
-constexpr int kForegroundStepMs = 10;
-} // namespace
-
 std::vector<DeviceFactory> TForm1::DeviceFactories()
 {
     return {[] { return std::make_unique<TClassDevice5172>(); }};
+}
+
+// Every keyboard object gets its pages on this window as its window side.
+void TForm1::AttachWindowSides()
+{
+    windowSides_.clear();
+    for (int i = 0; i < deviceMaxCount; ++i) {
+        auto* keyboard = dynamic_cast<TClassDevice5172*>(deviceTable[i].get());
+        if (!keyboard)
+            continue;
+        KeyboardPagesHost host;
+        host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
+        host.isMainWindowVisible = [this] { return isVisible(); };
+        host.isShowingKeyboard = [this, keyboard] {
+            return GetCurrentDevice() == keyboard && isVisible() && !isMinimized() && isActiveWindow() && uiEnabled_
+                   && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
+                   && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+        };
+        host.postDeviceAction = [this](int wParam) {
+            QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
+                                                                      GetMainWindowHandle()));
+        };
+        windowSides_.push_back(std::make_unique<TKeyboardPages>(*keyboard, std::move(host)));
+        keyboard->SetWindowSide(windowSides_.back().get());
+    }
 }
 
 void TForm1::CreateHidController()
@@ -75,7 +96,7 @@ void TForm1::HidCtrlDeviceChange()
         if (detached && !SelectDevice(currentDevice, false))
             SelectNextDevice();
         if (attached) {
-            UpdateTrayState();
+            UpdateTrayState(-1);
             if (wasConnected) {
                 if (IsFirmwareUpdateRunning() || (firstNew >= 0 && firstNew != currentDevice)) {
                     TClassDevice* target = DeviceAt(firstNew >= 0 ? firstNew : currentDevice);
@@ -93,99 +114,8 @@ void TForm1::HidCtrlDeviceChange()
         shellHookWanted_ = true;
     } else {
         shellHookWanted_ = false;
-        UpdateTrayState();
+        UpdateTrayState(-1);
         close();
     }
 }
 
-bool TForm1::SelectDevice(int index, bool force)
-{
-    if (index < 0 || index >= deviceMaxCount || !DeviceAvailable(true, index))
-        return false;
-    if (force || index != currentDevice) {
-        currentDevice = index;
-        if (TClassDevice* device = DeviceAt(index))
-            device->ShowPage(device->currentPage);
-    }
-    return true;
-}
-
-bool TForm1::SelectNextDevice()
-{
-    for (int step = 1; step <= deviceMaxCount; ++step)
-        if (SelectDevice((currentDevice + step) % deviceMaxCount, false))
-            return true;
-    return false;
-}
-
-bool TForm1::SelectPreviousDevice()
-{
-    for (int step = 1; step <= deviceMaxCount; ++step)
-        if (SelectDevice((currentDevice - step + deviceMaxCount) % deviceMaxCount, false))
-            return true;
-    return false;
-}
-
-void TForm1::UpdateTrayState()
-{
-    configEnabled_ = AnyAvailable(false);
-    if (!configEnabled_)
-        hide();
-}
-
-void TForm1::ShowMainWindow(bool makeVisible, bool reload)
-{
-    if (!appStarted || showMainWindowGuard_ || !configEnabled_)
-        return;
-    showMainWindowGuard_ = true;
-    if (!makeVisible)
-        makeVisible = isVisible();
-    if (AnyAvailable(false)) {
-        bool shownByReload = false;
-        if (reload || !isVisible()) {
-            if (!makeVisible && isVisible())
-                hide();
-            for (int i = 0; i < deviceMaxCount; ++i)
-                if (deviceTable[i])
-                    deviceTable[i]->Reload(makeVisible);
-            if (SelectDevice(currentDevice, true))
-                shownByReload = isVisible();
-            else
-                SelectNextDevice();
-        }
-        if (makeVisible) {
-            show();
-            raise();
-            activateWindow();
-            qCDebug(lcApp) << "main window shown";
-            if (!shownByReload) {
-                PumpUntil([this] { return isActiveWindow() || !AnyAvailable(false); },
-                          std::chrono::milliseconds(kForegroundWaitMs));
-                if (AnyAvailable(false))
-                    SelectDevice(currentDevice, false);
-            }
-        }
-        KeepAliveTick(-1);
-    }
-    showMainWindowGuard_ = false;
-}
-
-void TForm1::KeepAliveTick(int index)
-{
-    if (TClassDevice* device = DeviceAt(index)) {
-        device->SendTickReport();
-    } else {
-        for (int i = 0; i < deviceMaxCount; ++i)
-            if (deviceTable[i])
-                deviceTable[i]->SendTickReport();
-    }
-    TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
-    if (TimerLightSyncSetTickCount->isActive())
-        TimerLightSyncSetTickCount->start();
-}
-
-bool TForm1::BuildMainLayout()
-{
-    mainSkin_ = CreateSkin(skinDir, QStringLiteral("skin_main.ini"), this, {}, 0, 0, 0, 0);
-    return mainSkin_ != nullptr;
-}

@@ -6,6 +6,8 @@
 #include "app/texts/InterfaceFont.h"
 #include "app/texts/TextAppliers.h"
 #include "device/ClassDevice.h"
+#include "skin/SkinImage.h"
+#include "skin/UnitHint.h"
 #include "device/DeviceTable.h"
 #include "util/Process.h"
 #include "util/ProcessState.h"
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "vx70lum.app")
@@ -39,8 +43,9 @@ TForm1::TForm1(const StartOptions& options)
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    Image1 = new TSkinImage(this);
     InitProgramFolders();
-    BuildLanguageMenu();
+    CreateMenus();
     const QString iconPath = exeDir + "Icon.ico";
     const QString unplugPath = exeDir + "IconUnplug.ico";
     if (QFile::exists(iconPath))
@@ -49,6 +54,8 @@ TForm1::TForm1(const StartOptions& options)
         unplugIcon_ = QIcon(unplugPath);
     if (!normalIcon_.isNull())
         QGuiApplication::setWindowIcon(normalIcon_);
+
+    CreateTrayIcon();
 
     TimerLightSyncSetTickCount = new QTimer(this);
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
@@ -59,6 +66,16 @@ TForm1::TForm1(const StartOptions& options)
         RequestTermination();
         return;
     }
+    if (TntPopupMenuTrayIcon) {
+        N2->setVisible(false);
+        CheckUpdate->setVisible(false);
+    }
+    BuildKeyFunctionMenu();
+    RegisterTextApplier([this] { ApplyMainTexts(); }, this);
+    RegisterFontApplier([this](const QString& face, int charset) { ApplyMainFont(face, charset); }, this);
+    SetLanguageChangeHandler([this] { ShowDevicePage(-1); });
+    SetMessageBoxHooks({[this] { HideOverlayControls(); }, [this] { return GetMainWindowRect(); }});
+    adjustSize();
     appConstructed = true;
 }
 
@@ -111,7 +128,10 @@ bool TForm1::Initialise()
         ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
     }
-    UpdateTrayState();
+    AttachWindowSides();
+    if (trayIcon_)
+        trayIcon_->setToolTip(kApplicationTitle);
+    UpdateTrayState(0);
     if (!BuildMainLayout()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         return false;
@@ -126,10 +146,14 @@ void TForm1::PostCreateStart()
         return;
     ApplyInterfaceTexts();
     ChooseInterfaceFont();
+    if (trayIcon_)
+        trayIcon_->setContextMenu(TntPopupMenuTrayIcon);
     appStarted = true;
     if (hidController_)
         hidController_->Enumerate();
     HidCtrlDeviceChange();
+    CheckUpdate->setEnabled(true);
+    trayMouseEnabled_ = true;
     TimerLightSyncSetTickCount->start(kKeepAliveMs);
     qCDebug(lcApp) << "started";
 }
@@ -153,6 +177,7 @@ void TForm1::OnInstanceMessage(const InstanceMessage& message)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     const bool exiting = tag != 0;
+    CloseWindows(false);
     if (!exiting) {
         hide();
         event->ignore();
@@ -169,13 +194,17 @@ void TForm1::closeEvent(QCloseEvent* event)
 TForm1::~TForm1()
 {
     RemoveAddedInterfaceFont();
+    SetLanguageChangeHandler(nullptr);
+    SetMessageBoxHooks({});
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->DestroyPages();
-    mainSkin_.reset();
+    windowSides_.clear();
+    mainLayout_.Release();
     if (deleteDataOnExit)
         DeleteUserData();
     DestroyDeviceObjects();
+    SetHidCtrl(nullptr);
     instance_.reset();
     if (mainForm == this)
         mainForm = nullptr;
@@ -195,7 +224,7 @@ void TForm1::OnKeepAliveTimer()
 {
     if (IsTerminating() || !TimerLightSyncSetTickCount->isActive())
         return;
-    if (IsFirmwareUpdateRunning() || IsSkinHandlerRunning()) {
+    if (IsFirmwareUpdateRunning() || !uiEnabled_ || IsSkinHandlerRunning()) {
         TimerLightSyncSetTickCount->start(1000);
         return;
     }

@@ -1,0 +1,387 @@
+// Which device the main window shows, its page tabs and header captions, the
+// profile menu, showing the window and the keep-alive tick.
+#include "app/MainWindow.h"
+#include "app/texts/InterfaceFont.h"
+#include "app/texts/TextTables.h"
+#include "skin/SkinImage.h"
+#include "skin/SkinKinds.h"
+#include "util/EventWait.h"
+#include "util/ProcessState.h"
+#include "util/VersionText.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+namespace {
+constexpr int kKeepAliveMs = 10000;
+constexpr int kForegroundWaitMs = 1000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSilver = 0xC0C0C0;
+constexpr uint32_t kRed = 0x0000FF;
+constexpr int kTextProfile = 86;
+constexpr int kTextNotSupported = 265;
+const QString kWebSite = QStringLiteral("www.talvenor.com");
+
+QString EscapeMenuText(const QString& text)
+{
+    if (text == QLatin1String("-"))
+        return QStringLiteral("-&");
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return escaped;
+}
+
+QRect DesktopRect()
+{
+    QRect area;
+    for (const QScreen* screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
+} // namespace
+
+QString MakerWebSite() { return QStringLiteral("https://") + kWebSite; }
+
+// --- building the face ---
+
+bool TForm1::BuildMainLayout()
+{
+    if (!deviceSelectMenu_ && !CreatePopupMenu(deviceSelectMenu_, this))
+        return false;
+    TMainSkinLayout::BuildArgs args;
+    args.form = this;
+    args.image = Image1;
+    args.desktop = DesktopRect();
+    args.onButton = [this](int action, int tab, TSkinButton*) { MainSkinButton(action, tab); };
+    args.buildDevicePages = [this](const QPoint& pagePos) { return BuildDevicePages(pagePos); };
+    args.profileMenu = TntPopupMenuProfileSelect;
+    if (!mainLayout_.Build(args))
+        return false;
+    resize(Image1->size());
+    currentDevice = 0;
+    return true;
+}
+
+bool TForm1::BuildDevicePages(const QPoint& pagePos)
+{
+    for (int i = 0; i < deviceMaxCount; ++i) {
+        QCoreApplication::processEvents();
+        if (deviceTable[i] && !deviceTable[i]->BuildPages(skinDir, this, pagePos.x(), pagePos.y()))
+            return false;
+    }
+    return true;
+}
+
+// --- device selection ---
+
+bool TForm1::SelectDevice(int index, bool force)
+{
+    if (index < 0 || index >= deviceMaxCount || !DeviceAvailable(true, index))
+        return false;
+    bool changed = false;
+    if (force || index != currentDevice) {
+        currentDevice = index;
+        BuildPageTabs();
+        changed = true;
+    }
+    RefreshProfileMenu();
+    RefreshDeviceCaptions();
+    if (changed)
+        if (TClassDevice* device = DeviceAt(index))
+            ShowDevicePage(device->currentPage);
+    return true;
+}
+
+bool TForm1::SelectNextDevice()
+{
+    for (int step = 1; step <= deviceMaxCount; ++step)
+        if (SelectDevice((currentDevice + step) % deviceMaxCount, false))
+            return true;
+    return false;
+}
+
+bool TForm1::SelectPreviousDevice()
+{
+    for (int step = 1; step <= deviceMaxCount; ++step)
+        if (SelectDevice((currentDevice - step + deviceMaxCount) % deviceMaxCount, false))
+            return true;
+    return false;
+}
+
+// Caption of tab `tab` of the current device: its tab text, or its page caption.
+QString TForm1::TabCaption(int tab, bool pageCaption) const
+{
+    TClassDevice* device = DeviceAt(currentDevice);
+    const PageTableEntry* table = nullptr;
+    const int count = device ? device->GetPageTable(table) : 0;
+    if (tab < 0 || tab >= count || !table)
+        return GetText(-1);
+    return GetText(pageCaption ? table[tab].captionText : table[tab].tabText);
+}
+
+void TForm1::BuildPageTabs()
+{
+    TSkin* page = MainSkin();
+    TClassDevice* device = DeviceAt(currentDevice);
+    if (!page || !device)
+        return;
+    const PageTableEntry* table = nullptr;
+    int count = device->GetPageTable(table) + (device->SupportsLightSync() ? 1 : 0);
+    count = std::min(count, TMainSkinLayout::kTabCount);
+    for (int i = 0; i < TMainSkinLayout::kTabCount; ++i) {
+        TSkinButton* tab = mainLayout_.tab(i);
+        if (!tab)
+            continue;
+        tab->visible = 0;
+        DrawButton(page, tab);
+    }
+    for (int i = 0; i < TMainSkinLayout::kTabCount; ++i) {
+        TSkinButton* tab = mainLayout_.tab(i);
+        if (!tab)
+            continue;
+        if (i < count) {
+            tab->name = TMainSkinLayout::TabNames()[i];
+            tab->visible = 1;
+            SetButtonText(page, tab->name, TabCaption(i, false));
+        } else {
+            tab->name = QString::asprintf("[Qam-Remove-Page-%d]", i);
+            tab->visible = 0;
+        }
+    }
+    RefreshButtons(page, QString(), false);
+}
+
+void TForm1::ShowDevicePage(int index)
+{
+    HideOverlayControls();
+    TClassDevice* device = DeviceAt(currentDevice);
+    if (!device)
+        return;
+    if (index < 0)
+        index = device->requestedPage >= 0 ? device->requestedPage : device->currentPage;
+    TSkin* page = MainSkin();
+    if (!page || index < 0 || index > 3)
+        return;
+    device->ShowPage(index);
+    TSkinButton* tab = mainLayout_.tab(index);
+    if (tab && !tab->on && tab->visible)
+        SetButtonOn(page, tab->name, true);
+    SetButtonText(page, QStringLiteral("Page Caption"), TabCaption(index, true));
+}
+
+// --- captions ---
+
+void TForm1::RefreshDeviceCaptions()
+{
+    TSkin* page = MainSkin();
+    if (!page)
+        return;
+    TClassDevice* device = DeviceAt(currentDevice);
+    QString fw = QStringLiteral("---");
+    int available = 0;
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (DeviceAvailable(true, i))
+            ++available;
+    const bool supported = !device || device->versionSupported;
+    if (device && DeviceAvailable(true, currentDevice)) {
+        if (device->firmwareVersion >= 0)
+            fw = FormatVersion(uint16_t(device->firmwareVersion));
+        if (!device->IsConnected() && !IsFirmwareUpdateRunning())
+            fw = QStringLiteral("(Virtual Device)");
+    }
+    if (device) {
+        const int shown = device->requestedPage >= 0 ? device->requestedPage : device->currentPage;
+        SetButtonText(page, QStringLiteral("Page Caption"), TabCaption(shown, true));
+        const QString name = device->GetDisplayName();
+        SetButtonText(page, QStringLiteral("Device Caption1"), name);
+        SetButtonText(page, QStringLiteral("Device Caption"), name);
+        if (supported) {
+            TCaptionLook normal{14, STYLE_BOLD, kWhite};
+            TCaptionLook over{14, STYLE_BOLD, kSilver};
+            TCaptionLook down{14, STYLE_BOLD, kRed};
+            SetButtonTextStyle(page, QStringLiteral("Device Select Popup"), name, 0, normal, over, down,
+                               !IsButtonEnabled(page, QStringLiteral("Device Select Popup")), true, false);
+        } else {
+            SetButtonText(page, QStringLiteral("Device Select Popup"), name);
+            SetButtonTextColour(page, QStringLiteral("Device Select Popup"), kRed, true);
+        }
+    }
+    SetButtonText(page, QStringLiteral("SW/FW Version"),
+                  QStringLiteral("%1: %2, FW: %3")
+                      .arg(demoMode ? QStringLiteral("DEMO-SW") : QStringLiteral("SW"), ProgramFileVersion(), fw));
+    SetButtonText(page, QStringLiteral("HW Version"), QStringLiteral("FW: %1").arg(fw));
+    SetButtonTextColour(page, QStringLiteral("HW Version"), supported ? kWhite : kRed, true);
+    const bool several = available > 1;
+    SetButtonEnabled(page, QStringList{"Next Device Page", "Prev Device Page", "Device Select Popup"}, several);
+    SetButtonEnabled(page, QStringLiteral("Light Sync"), device && device->SupportsLightSync());
+    RefreshUpdateControls();
+    if (device)
+        ShowPicture(page, QStringLiteral("Device Image"), skinDir, device->DeviceImageFile());
+    SetButtonText(page, QStringLiteral("Not Support Caption"), supported ? QString() : GetText(kTextNotSupported));
+}
+
+void TForm1::RefreshProfileMenu()
+{
+    TClassDevice* device = DeviceAt(currentDevice);
+    const int selected = device ? device->selectedProfile : -1;
+    if (TntPopupMenuProfileSelect) {
+        const QList<QAction*> items = TntPopupMenuProfileSelect->actions();
+        for (int j = 0; j < items.size(); ++j) {
+            items[j]->setText(EscapeMenuText(GetText(kTextProfile) + QString::number(j + 1)));
+            QFont font = items[j]->font();
+            font.setBold(j == selected);
+            items[j]->setFont(font);
+        }
+    }
+    const QString caption =
+        selected >= 0 && selected < kProfileCount ? GetText(kTextProfile) + QString::number(selected + 1) : QString();
+    SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
+}
+
+void TForm1::SelectProfileOn(int profile, int device)
+{
+    if (device < 0 || device >= deviceMaxCount)
+        device = currentDevice;
+    TClassDevice* target = DeviceAt(device);
+    if (target) {
+        if (profile < 0)
+            profile = target->selectedProfile;
+        target->SelectProfile(profile);
+    }
+    RefreshProfileMenu();
+}
+
+// --- showing the window ---
+
+void TForm1::ShowMainWindow(bool makeVisible, bool reload)
+{
+    if (!appStarted || showMainWindowGuard_ || !configEnabled_)
+        return;
+    showMainWindowGuard_ = true;
+    if (!makeVisible)
+        makeVisible = isVisible();
+    RefreshButtons(MainSkin(), QString(), false);
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->RepaintPages();
+    if (AnyAvailable(false)) {
+        bool shownByReload = false;
+        if (reload || !isVisible()) {
+            if (!makeVisible && isVisible())
+                hide();
+            for (int i = 0; i < deviceMaxCount; ++i)
+                if (deviceTable[i])
+                    deviceTable[i]->Reload(makeVisible);
+            if (SelectDevice(currentDevice, true))
+                shownByReload = isVisible();
+            else
+                SelectNextDevice();
+        }
+        if (makeVisible) {
+            if (!isVisible())
+                show();
+            if (isMinimized())
+                showNormal();
+            update();
+            raise();
+            activateWindow();
+            qCDebug(lcApp) << "main window shown";
+            if (!shownByReload) {
+                bool gone = false;
+                PumpUntil([this, &gone] {
+                    gone = !AnyAvailable(false);
+                    return gone || isActiveWindow();
+                }, std::chrono::milliseconds(kForegroundWaitMs));
+                if (gone) {
+                    showMainWindowGuard_ = false;
+                    return;
+                }
+                SelectDevice(currentDevice, false);
+            }
+        }
+        KeepAliveTick(-1);
+    }
+    showMainWindowGuard_ = false;
+}
+
+void TForm1::KeepAliveTick(int index)
+{
+    if (TClassDevice* device = DeviceAt(index)) {
+        device->SendTickReport();
+    } else {
+        for (int i = 0; i < deviceMaxCount; ++i)
+            if (deviceTable[i])
+                deviceTable[i]->SendTickReport();
+    }
+    TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
+    if (TimerLightSyncSetTickCount->isActive())
+        TimerLightSyncSetTickCount->start();
+}
+
+// --- texts and font ---
+
+void TForm1::ApplyMainTexts()
+{
+    if (Config) {
+        Config->setText(GetText(5));
+        CheckUpdate->setText(GetText(214));
+        Exit->setText(GetText(6));
+    }
+    if (keyFunctionMenu_) {
+        std::function<void(QMenu*)> apply = [&apply](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                const int text = action->property("captionText").toInt();
+                if (text > 0)
+                    action->setText(EscapeMenuText(GetText(text)));
+                if (action->menu())
+                    apply(action->menu());
+            }
+        };
+        apply(keyFunctionMenu_);
+    }
+    RefreshProfileMenu();
+    TSkin* page = MainSkin();
+    if (page) {
+        SetButtonText(page, QStringLiteral("Language"), GetText(1));
+        SetButtonText(page, QStringLiteral("Profile Management"), GetText(198));
+        for (int i = 0; i < TMainSkinLayout::kTabCount; ++i)
+            if (TSkinButton* tab = mainLayout_.tab(i); tab && tab->visible)
+                SetButtonText(page, tab->name, TabCaption(i, false));
+        RefreshDeviceCaptions();
+        SetButtonText(page, QStringLiteral("SW Version"),
+                      QStringLiteral("%1\n%2").arg(demoMode ? QStringLiteral("DEMO") : QString(), ProgramFileVersion()));
+        SetButtonText(page, QStringLiteral("Ok"), GetText(80));
+        SetButtonText(page, QStringLiteral("Apply"), GetText(83));
+        SetButtonText(page, QStringLiteral("Cancel"), GetText(82));
+        SetButtonText(page, QStringLiteral("Reset"), GetText(84));
+        SetButtonText(page, QStringLiteral("Import"), GetText(166));
+        SetButtonText(page, QStringLiteral("Export"), GetText(167));
+        SetButtonText(page, QStringLiteral("Light Sync"), GetText(182));
+        SetButtonText(page, QStringLiteral("Web"), kWebSite);
+        SetButtonText(page, QStringLiteral("RESET DEFAULT"), GetText(90));
+        RefreshUpdateControls();
+    }
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->ApplyTexts();
+}
+
+void TForm1::ApplyMainFont(const QString& face, int charset)
+{
+    QFont font = this->font();
+    font.setFamily(face);
+    setFont(font);
+    SetDefaultSkinFontName(face);
+    SetSkinFont(MainSkin(), face, charset, true);
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->ApplyFont(face, charset);
+}
+
+QString TForm1::GetMainFontName() const { return font().family(); }
+int TForm1::GetMainFontCharset() const { return ::GetMainFontCharset(); }

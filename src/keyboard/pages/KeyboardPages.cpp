@@ -1,0 +1,506 @@
+#include "keyboard/pages/KeyboardPages.h"
+
+#include "app/texts/TextTables.h"
+#include "keyboard/ClassDevice5172.h"
+#include "keyboard/KeyFunctionMenu.h"
+#include "keyboard/ProfileFiles.h"
+#include "skin/SkinKinds.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kSilver = 0xC0C0C0;
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kStateLedColour = 0xF0CAA6; // A6 CA F0 as 0x00BBGGRR
+constexpr int kHeadingSize = 12;
+constexpr int kLabelSize = 10;
+
+const char* const kPageFiles[] = {
+    "VX70LUM/skin_performance.ini",
+    "VX70LUM/skin_backlight.ini",
+    "VX70LUM/skin_assignment.ini",
+};
+const QString kPictureFile = QStringLiteral("VX70LUM/skin_keyboard.ini");
+
+struct EffectEntry {
+    int code;
+    int nameText;
+};
+constexpr std::array<EffectEntry, 18> kEffects = {{
+    {4, 266}, {3, 267}, {2, 268}, {1, 269}, {0, 270}, {10, 271}, {13, 272}, {16, 273}, {15, 274},
+    {5, 275}, {6, 276}, {8, 277}, {12, 278}, {9, 279}, {7, 280}, {14, 281}, {17, 282}, {11, 283},
+}};
+constexpr std::array<int, 12> kSideEffectTexts = {118, 134, 129, 128, 255, 256, 257, 258, 262, 259, 261, 263};
+// Basic colours 0..7 as 0x00BBGGRR.
+constexpr std::array<uint32_t, 8> kBasicColours = {0x0000FF, 0x0055FF, 0x00FFFF, 0x00FF00,
+                                                   0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF};
+
+const char* const kStateLeds[] = {"STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK",
+                                  "STATE_LED_WIN_LOCK", "STATE_LED_BTL"};
+const char* const kHiddenPictureKeys[] = {"KEY_G6", "KEY_G7", "KEY_G8", "KEY_G9", "KEY_G10", "KEY_SCROLL_FUNC",
+                                          "KEY_PREV_TRACK", "KEY_PLAY_PAUSE", "KEY_NEXT_TRACK"};
+constexpr int kSideLedCount = 16;
+
+QString SideLedName(int j) { return QStringLiteral("SIDE_LED%1").arg(j); }
+
+void Heading(TSkin* page, const char* name)
+{
+    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), -1, kHeadingSize, kWhite, STYLE_BOLD, true, false,
+                       true);
+}
+
+void Label(TSkin* page, const char* name, int align = -1)
+{
+    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), align, kLabelSize, kGrey, STYLE_BOLD, true, false,
+                       true);
+}
+
+void Choice(TSkin* page, const char* name, int size = kLabelSize)
+{
+    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), 0, size, STYLE_BOLD, kGrey, kSilver, kWhite, kGrey,
+                       false, true, false);
+}
+
+void SetText(TSkin* page, const char* name, const QString& text) { SetButtonText(page, QString::fromLatin1(name), text); }
+
+int BrightnessTint(int brightness)
+{
+    static constexpr int kTints[] = {0, 60, 80, 100, 120, 120};
+    return brightness >= 0 && brightness <= 5 ? kTints[brightness] : 120;
+}
+
+QString Utf16Text(const char16_t* units, int maxUnits)
+{
+    if (!units)
+        return {};
+    int length = 0;
+    while (length < maxUnits && units[length])
+        ++length;
+    return QString::fromUtf16(units, length);
+}
+
+} // namespace
+
+class TSkinDevicePage : public TDevicePage {
+public:
+    explicit TSkinDevicePage(TSkinPtr skin) : skin_(std::move(skin)) {}
+    void BringToFront() override { BringImageToFront(skin_.get()); }
+    void Repaint() override { RefreshButtons(skin_.get(), QString(), false); }
+    void ApplyFont(const QString& fontName, int charset) override { SetSkinFont(skin_.get(), fontName, charset, true); }
+    TSkin* skin() const { return skin_.get(); }
+
+private:
+    TSkinPtr skin_;
+};
+
+TKeyboardPages::TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host)
+    : device_(device), host_(std::move(host))
+{
+}
+
+TKeyboardPages::~TKeyboardPages()
+{
+    if (device_.WindowSide() == this)
+        device_.SetWindowSide(nullptr);
+}
+
+int TKeyboardPages::EffectCode(int group, int variant)
+{
+    int j = (group >= 0 && group <= 5 && variant >= 0 && variant <= 2) ? group * 3 + variant : 0;
+    return kEffects[j > 17 ? 0 : j].code;
+}
+
+int TKeyboardPages::EffectNameText(int code)
+{
+    for (const EffectEntry& e : kEffects)
+        if (e.code == code)
+            return e.nameText;
+    return -1;
+}
+
+int TKeyboardPages::SideEffectText(int sideEffect)
+{
+    return sideEffect >= 0 && sideEffect < int(kSideEffectTexts.size()) ? kSideEffectTexts[sideEffect] : -1;
+}
+
+TSkin* TKeyboardPages::Page(int index) const
+{
+    if (index < 0 || index >= kPageCount)
+        return nullptr;
+    auto* page = dynamic_cast<TSkinDevicePage*>(device_.pageSkins[index].get());
+    return page ? page->skin() : nullptr;
+}
+
+// --- building ---
+
+int TKeyboardPages::BuildPages(const QString& skinFolder, QWidget* form, int left, int top)
+{
+    picture_.reset();
+    int built = 0;
+    for (int j = 0; j < kKeyboardPageCount; ++j) {
+        TSkinPtr skin = CreateSkin(skinFolder, QString::fromLatin1(kPageFiles[j]), form,
+                                   [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); }, left, top, 0, 0);
+        if (!skin)
+            return 0;
+        skin->windowDrag = false;
+        TSkin* page = skin.get();
+        device_.SetPage(j, std::make_unique<TSkinDevicePage>(std::move(skin)));
+        built |= 1 << j;
+        switch (j) {
+        case kPerformancePage: BuildPerformancePage(page); break;
+        case kBacklightPage: BuildBacklightPage(page, form, skinFolder, left, top); break;
+        case kAssignmentPage: BuildAssignmentPage(page); break;
+        }
+    }
+    ApplyTexts();
+    return built;
+}
+
+void TKeyboardPages::BuildPerformancePage(TSkin* page)
+{
+    Heading(page, "Key Mode Caption");
+    for (const char* name : {"Key Std Mode Caption", "Key Game Mode Caption", "Repeat Delay Caption", "Slow Caption",
+                             "Fast Caption", "Repeat Speed Caption", "Repeat Speed Slow Caption",
+                             "Repeat Speed Fast Caption", "Test Repeat Caption"})
+        Label(page, name);
+    SetButtonTextStyle(page, QStringLiteral("Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD, true, false,
+                       true);
+    SetButtonTextStyle(page, QStringLiteral("Repeat Speed Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD,
+                       true, false, true);
+    MakeToggle(page, QStringList{"Key Std Mode", "Key Game Mode"}, 0);
+    Choice(page, "Key Std Mode", kHeadingSize);
+    Choice(page, "Key Game Mode", kHeadingSize);
+    MakeSlider(page, QStringLiteral("Repeat Delay"), 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
+    MakeSlider(page, QStringLiteral("Repeat Speed"), 0, 31, 0, false, true, 0, 0, 0, 0, 0, true);
+    SetButtonEnabled(page, QStringLiteral("Repeat Delay Test"), false);
+}
+
+void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QString& skinFolder, int left, int top)
+{
+    for (const char* name : {"Backlight Effect Caption", "Basic Color Caption", "Brightness Caption", "Speed Caption",
+                             "SideLightEffectCaption"})
+        Heading(page, name);
+    for (const char* name : {"Color Preview Caption", "Color Preview R Caption", "Color Preview G Caption",
+                             "Color Preview B Caption", "Brightness Dark Caption", "Brightness Light Caption",
+                             "Speed Slow Caption", "Speed Fast Caption", "Backlight Effect UserMode"})
+        Label(page, name);
+    SetButtonTextStyle(page, QStringLiteral("Brightness Light Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD,
+                       true, false, true);
+    SetButtonTextStyle(page, QStringLiteral("Speed Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD, true,
+                       false, true);
+    SetText(page, "Color Preview R Caption", QStringLiteral("R:"));
+    SetText(page, "Color Preview G Caption", QStringLiteral("G:"));
+    SetText(page, "Color Preview B Caption", QStringLiteral("B:"));
+    MakeToggle(page, QStringList{"LightEffect", "LightEffect UserMode"}, 0);
+    Choice(page, "LightEffect");
+    Choice(page, "LightEffect UserMode");
+    Choice(page, "Backlight Effect");
+    Choice(page, "Side Backlight Effect");
+    for (int j = 1; j <= 9; ++j) {
+        const QString name = QStringLiteral("Basic Color%1").arg(j);
+        MakeToggle(page, name, -1, false);
+        MakeColourSwatch(page, name, j <= 8);
+        if (j <= 8)
+            SetButtonColour(page, name, kBasicColours[j - 1], 100, false);
+        else
+            SetButtonRainbow(page, name, true);
+    }
+    MakeColourSwatch(page, QStringLiteral("Color Preview"), true);
+    SetButtonEnabled(page, QStringLiteral("Color Preview"), false);
+    for (const char* name : {"Color Preview R", "Color Preview G", "Color Preview B"})
+        MakeSpin(page, QString::fromLatin1(name), 0, 255, 0, true, QString());
+    MakeSlider(page, QStringLiteral("Brightness"), 0, 5, 0, false, true, 0, 0, 0, 0, 0, true);
+    MakeSlider(page, QStringLiteral("Speed"), 0, 5, 0, false, true, 0, 0, 0, 0, 0, true);
+    SetButtonEnabled(page, QStringList{"Color Select Panel", "Color Select Panel1", "Color Preview Edit R",
+                                       "Color Preview Edit G", "Color Preview Edit B"},
+                     false);
+
+    const TSkinButton* pos = FindButton(page, QStringLiteral("Keyboard Pos"));
+    if (!pos)
+        return;
+    SetButtonVisible(page, QStringLiteral("Keyboard Pos"), false);
+    picture_ = CreateSkin(skinFolder, kPictureFile, form, [](TSkin*, TSkinButton*) {}, left + pos->main.rect.left,
+                          top + pos->main.rect.top, 0, 0);
+    if (!picture_)
+        return;
+    TSkin* picture = picture_.get();
+    picture->windowDrag = false;
+    picture->selectionEnabled = true;
+    for (int i = 0; i < kKeyListSize; ++i)
+        MakeTint(picture, QString::fromLatin1(kKeyList[i]), 100);
+    for (const char* name : kHiddenPictureKeys)
+        MakeTint(picture, QString::fromLatin1(name), 100);
+    for (const char* name : kStateLeds)
+        MakeTint(picture, QString::fromLatin1(name), 100);
+    for (int j = 1; j <= kSideLedCount; ++j)
+        MakeTint(picture, SideLedName(j), 100);
+    LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true, false);
+    for (const char* name : kHiddenPictureKeys)
+        SetButtonVisible(picture, QString::fromLatin1(name), false);
+    for (const char* name : kStateLeds)
+        SetButtonVisible(picture, QString::fromLatin1(name), false);
+    for (int j = 1; j <= kSideLedCount; ++j)
+        SetButtonVisible(picture, SideLedName(j), false);
+    for (int i = 0; i < kKeyListSize; ++i)
+        SetButtonEnabled(picture, QString::fromLatin1(kKeyList[i]), false);
+}
+
+void TKeyboardPages::BuildAssignmentPage(TSkin* page)
+{
+    for (int k = 1; k <= kKeySlotCount; ++k) {
+        const QString button = QStringLiteral("Macro Button%1").arg(k);
+        LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), false, false, false);
+        SetButtonTextStyle(page, button, QString(), 0, kLabelSize, STYLE_BOLD, kGrey, kSilver, kRed, kGrey, false,
+                           false, false);
+        SetButtonTextStyle(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k), 0, kLabelSize,
+                           kWhite, STYLE_BOLD, true, false, true);
+    }
+    Heading(page, "Macro Button Caption");
+    Heading(page, "G Mode Function Caption");
+    Label(page, "G Mode On Caption");
+    Label(page, "G Mode Off Caption");
+    MakeToggle(page, QStringList{"G Mode On", "G Mode Off"}, 0);
+    Choice(page, "G Mode On");
+    Choice(page, "G Mode Off");
+    for (const char* name : {"G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4", "G Mode Option Dis Shift_Tab",
+                             "G Mode Option Swap WASD"}) {
+        MakeToggle(page, QString::fromLatin1(name), -1, false);
+        SetButtonTextStyle(page, QString::fromLatin1(name), QString(), -1, kLabelSize, STYLE_BOLD, kGrey, kSilver,
+                           kWhite, kGrey, false, true, false);
+    }
+    // The Windows key is always off in game mode: shown as a plain, lit label.
+    MakeToggle(page, QStringLiteral("G Mode Option Dis win"), -1, false);
+    Label(page, "G Mode Option Dis win");
+    SetButtonOn(page, QStringLiteral("G Mode Option Dis win"), true);
+}
+
+// --- texts and values ---
+
+void TKeyboardPages::ApplyTexts()
+{
+    if (TSkin* page = Page(kPerformancePage)) {
+        SetText(page, "Key Mode Caption", GetText(94));
+        SetText(page, "Key Std Mode Caption", GetText(96));
+        SetText(page, "Key Std Mode", GetText(96));
+        SetText(page, "Key Game Mode Caption", GetText(97));
+        SetText(page, "Key Game Mode", GetText(97));
+        for (const char* name : {"Slow Caption", "Repeat Speed Slow Caption"})
+            SetText(page, name, GetText(98));
+        for (const char* name : {"Fast Caption", "Repeat Speed Fast Caption"})
+            SetText(page, name, GetText(99));
+        SetText(page, "Test Repeat Caption", GetText(85));
+    }
+    if (TSkin* page = Page(kBacklightPage)) {
+        SetText(page, "LightEffect", GetText(110));
+        SetText(page, "LightEffect UserMode", GetText(133));
+        SetText(page, "Basic Color Caption", GetText(109));
+        SetText(page, "Backlight Effect Caption", GetText(110));
+        SetText(page, "Brightness Caption", GetText(111));
+        SetText(page, "Brightness Dark Caption", GetText(112));
+        SetText(page, "Brightness Light Caption", GetText(113));
+        SetText(page, "Speed Caption", GetText(114));
+        SetText(page, "Speed Slow Caption", GetText(98));
+        SetText(page, "Speed Fast Caption", GetText(99));
+        SetText(page, "Color Preview Caption", GetText(115));
+        SetText(page, "SideLightEffectCaption", GetText(254));
+    }
+    if (TSkin* page = Page(kAssignmentPage)) {
+        SetText(page, "Macro Button Caption", GetText(116));
+        SetText(page, "G Mode On Caption", GetText(117));
+        SetText(page, "G Mode On", GetText(117));
+        SetText(page, "G Mode Off Caption", GetText(118));
+        SetText(page, "G Mode Off", GetText(118));
+        SetText(page, "G Mode Function Caption", GetText(119));
+        SetText(page, "G Mode Option Dis Alt_Tab", GetText(120));
+        SetText(page, "G Mode Option Dis Alt_F4", GetText(121));
+        SetText(page, "G Mode Option Dis Shift_Tab", GetText(122));
+        SetText(page, "G Mode Option Dis win", GetText(123));
+        SetText(page, "G Mode Option Swap WASD", GetText(176));
+    }
+    RefreshPages();
+}
+
+void TKeyboardPages::RefreshPages()
+{
+    RefreshPerformancePage();
+    RefreshBacklightPage();
+    RefreshAssignmentPage();
+}
+
+void TKeyboardPages::RefreshSettingsControls()
+{
+    RefreshPerformancePage();
+    RefreshBacklightPage();
+    RefreshAssignmentPage();
+}
+
+void TKeyboardPages::RefreshPerformancePage()
+{
+    TSkin* page = Page(kPerformancePage);
+    if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
+        return;
+    const ProfileRecord& record = profileRecords[size_t(device_.selectedProfile)];
+    const DeviceSettings& s = record.deviceSettings.settings;
+    SetButtonOn(page, s.rolloverMode ? QStringLiteral("Key Game Mode") : QStringLiteral("Key Std Mode"), true);
+    const int delay = std::clamp(record.repeatDelay, 0, 3);
+    const int rate = std::clamp(record.repeatRate, 0, 31);
+    SetSliderValue(page, QStringLiteral("Repeat Delay"), delay);
+    SetSliderValue(page, QStringLiteral("Repeat Speed"), rate);
+    SetText(page, "Repeat Delay Caption",
+            GetText(95) + QString::asprintf("...%.2f Sec.", (delay * 250 + 250) * 0.001));
+    const float speed = float(rate) * 27.5f * (1.0f / 31.0f) + 2.5f;
+    SetText(page, "Repeat Speed Caption", GetText(100) + QString::asprintf("...%.2f T/S.", double(speed)));
+}
+
+void TKeyboardPages::RefreshBacklightPage()
+{
+    TSkin* page = Page(kBacklightPage);
+    if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
+        return;
+    const DeviceSettings& s = profileRecords[size_t(device_.selectedProfile)].deviceSettings.settings;
+    const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
+    const int code = EffectCode(group, s.groupVariant[group]);
+    SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
+    SetButtonOn(page, s.userMode ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
+    SetText(page, "Backlight Effect UserMode",
+            s.userMapIndex == 0 ? GetText(133) + QString::asprintf("-%d", 1) : QString());
+    const int side = SideEffectText(s.sideEffect);
+    SetText(page, "Side Backlight Effect", side >= 0 ? GetText(side) : QString());
+    for (int j = 0; j < 9; ++j)
+        SetButtonOn(page, QStringLiteral("Basic Color%1").arg(j + 1), j == s.effectColour);
+    if (s.effectColour < kBasicColours.size())
+        SetButtonColour(page, QStringLiteral("Color Preview"), kBasicColours[s.effectColour], -1, false);
+    SetSliderValue(page, QStringLiteral("Brightness"), std::min<int>(s.brightness, 5));
+    SetSliderValue(page, QStringLiteral("Speed"), std::min<int>(s.effectSpeed, 5));
+}
+
+QString TKeyboardPages::SlotCaption(int key) const
+{
+    int outKey = key;
+    const MacroRecord* slot = device_.GetAssignmentRecord(key, -1);
+    if (!slot)
+        return {};
+    const AssignmentData& data = slot->data;
+    if (data.Kind() == 8) // a macro shows its name
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(slot->name.bytes), int(slot->name.Length()));
+    switch (data.caption) {
+    case 0: return GetText(77);
+    case 76: {
+        const QString path = Utf16Text(device_.GetLaunchPath(key, outKey, -1), kPathUnits);
+        return path.isEmpty() ? GetText(76) : QFileInfo(path).fileName();
+    }
+    case 101: {
+        const QString text = Utf16Text(device_.GetSendString(key, outKey, -1), kPathUnits);
+        return text.isEmpty() ? GetText(101) : text;
+    }
+    default: return GetText(data.caption);
+    }
+}
+
+void TKeyboardPages::RefreshAssignmentPage()
+{
+    TSkin* page = Page(kAssignmentPage);
+    if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
+        return;
+    const DeviceSettings& s = profileRecords[size_t(device_.selectedProfile)].deviceSettings.settings;
+    SetButtonOn(page, s.gameMode == 1 ? QStringLiteral("G Mode On") : QStringLiteral("G Mode Off"), true);
+    SetButtonOn(page, QStringLiteral("G Mode Option Dis Alt_Tab"), s.gameOptions & kGameNoAltTab);
+    SetButtonOn(page, QStringLiteral("G Mode Option Dis Alt_F4"), s.gameOptions & kGameNoAltF4);
+    SetButtonOn(page, QStringLiteral("G Mode Option Dis Shift_Tab"), s.gameOptions & kGameNoShiftTab);
+    SetButtonOn(page, QStringLiteral("G Mode Option Swap WASD"), s.gameOptions & kGameSwapWasd);
+    for (int k = 0; k < kKeySlotCount; ++k)
+        SetButtonText(page, QStringLiteral("Macro Button%1").arg(k + 1), SlotCaption(k));
+}
+
+// --- the keyboard picture ---
+
+void TKeyboardPages::RefreshPicture(bool read)
+{
+    TSkin* picture = picture_.get();
+    if (!picture || !device_.layoutValid)
+        return;
+    QTimer& timer = device_.SnapshotTimer();
+    const bool wasRunning = timer.isActive();
+    timer.stop();
+    if (read && device_.ReadLedSnapshot()) {
+        const KeyboardLayout& layout = device_.Layout();
+        const int rows = layout.Rows(), columns = layout.Columns();
+        const int b = rows * columns;
+        const auto& snap = layout.ledSnapshot;
+        const int selected = device_.selectedProfile >= 0 && device_.selectedProfile < kProfileCount
+                                 ? device_.selectedProfile
+                                 : 0;
+        const int tint = BrightnessTint(profileRecords[size_t(selected)].deviceSettings.settings.brightness);
+        for (int i = 0; i < kKeyListSize; ++i) {
+            const int code = layout.keyMatrixMap[size_t(i)];
+            const int row = code & 7, column = code >> 3;
+            if (row >= rows || column >= columns)
+                continue;
+            const int index = column + row * columns;
+            const uint32_t colour = snap[size_t(index)] | snap[size_t(b + index)] << 8 | snap[size_t(2 * b + index)] << 16;
+            SetButtonColour(picture, QString::fromLatin1(kKeyList[i]), colour, tint, false);
+        }
+        for (int j = 0; j < 5; ++j)
+            SetButtonColour(picture, QString::fromLatin1(kStateLeds[j]), snap[size_t(3 * b + j)] ? kStateLedColour : 0,
+                            120, false);
+        for (int j = 0; j < kSideLedCount; ++j) {
+            const size_t at = size_t(3 * b + 5 + j);
+            SetButtonColour(picture, SideLedName(j + 1), snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120,
+                            false);
+        }
+        FlushImage(picture, true);
+    }
+    if (wasRunning)
+        timer.start();
+}
+
+void TKeyboardPages::ClearKeySelection()
+{
+    if (!picture_)
+        return;
+    for (auto& button : picture_->buttons)
+        button->on = 0;
+    RefreshButtons(picture_.get(), QString(), false);
+}
+
+void TKeyboardPages::OnPageShown(int page)
+{
+    if (page == kBacklightPage)
+        RefreshBacklightPage();
+    BringImageToFront(picture_.get());
+}
+
+// --- requests passed on to the main window ---
+
+void TKeyboardPages::LockControls(bool lock)
+{
+    if (host_.setUiEnabled)
+        host_.setUiEnabled(!lock);
+}
+
+// The system key repeat belongs to the performance page's full behaviour.
+void TKeyboardPages::ApplyRepeatSettings(int) {}
+void TKeyboardPages::RestoreRepeatSettings() {}
+
+void TKeyboardPages::PostDeviceAction(int wParam)
+{
+    if (host_.postDeviceAction)
+        host_.postDeviceAction(wParam);
+}
+
+bool TKeyboardPages::IsMainWindowVisible() const { return host_.isMainWindowVisible && host_.isMainWindowVisible(); }
+
+bool TKeyboardPages::CanRefreshPictureNow() const
+{
+    return picture_ && host_.isShowingKeyboard && host_.isShowingKeyboard();
+}
+
+void TKeyboardPages::OnPageClick(TSkin*, TSkinButton*)
+{
+    // The pages' own editing arrives with their full behaviour.
+}
