@@ -62,7 +62,7 @@ void TClassDevice5172::OnAttached()
 
 bool TClassDevice5172::MatchHidDevice(THidDevice& device)
 {
-    const VendorInterface keyboard{vendorId, productId, 0xFF19, 0xFF19, 1 + kInputDataLength, kCommandReportId};
+    const VendorInterface keyboard{vendorId, productId, kVendorUsagePage, kVendorUsage, 1 + kInputDataLength, kCommandReportId};
     return MatchesVendorInterface(device, keyboard);
 }
 

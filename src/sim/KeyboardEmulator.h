@@ -10,6 +10,7 @@
 // latency on a timer of the GUI thread and then goes to the input sink, which
 // the simulated HID device forwards through the controller's queue.
 #include "device/HidController.h"
+#include "keyboard/KeyboardProtocol.h"
 #include "sim/TrafficLog.h"
 #include "util/EventWait.h"
 
@@ -24,70 +25,70 @@
 #include <optional>
 
 namespace emu {
-constexpr uint16_t kVendorId = 0x062A;
-constexpr uint16_t kProductId = 0x8519;
+// The protocol facts come from the keyboard model; the emulator names them
+// from the keyboard's side of the cable.
+constexpr uint16_t kVendorId = kbd::kVendorId;
+constexpr uint16_t kProductId = kbd::kProductId;
 constexpr uint16_t kDefaultVersion = 0x0104;
-constexpr uint16_t kVendorUsagePage = 0xFF19;
-constexpr uint16_t kVendorUsage = 0xFF19;
+constexpr uint16_t kVendorUsagePage = kbd::kVendorUsagePage;
+constexpr uint16_t kVendorUsage = kbd::kVendorUsage;
 
-constexpr int kCommandReportId = 8;
-constexpr int kReportDataLength = 63; // bytes after the report id
-constexpr int kMaxChunk = 59;         // data bytes in one command or reply
+constexpr int kCommandReportId = kbd::kCommandReportId;
+constexpr int kReportDataLength = kbd::kInputDataLength; // bytes after the report id
+constexpr int kMaxChunk = kbd::kChunkSize;               // data bytes in one command or reply
 
-// Stored memory: settings + sum at 0, colour map + sum at 256, slots at 384.
-constexpr int kSettingsAddress = 0;
-constexpr int kSettingsLength = 22;
-constexpr int kSettingsBlockLength = 24;
-constexpr int kColourMapAddress = 256;
-constexpr int kColourMapLength = 104;
-constexpr int kColourMapBlockLength = 106;
-constexpr int kSlotsAddress = 384;
-constexpr int kSlotCount = 10;
-constexpr int kSlotLength = 254;
-constexpr int kSlotBlockLength = 256;
-constexpr int kMemorySize = kSlotsAddress + kSlotCount * kSlotBlockLength; // 2944
+// Stored memory: settings + sum at kSettingsAddress, colour map + sum at
+// kColourMapAddress, slots at kSlotsAddress.
+constexpr int kSettingsLength = static_cast<int>(sizeof(DeviceSettings));
+constexpr int kSettingsBlockLength = kbd::kSettingsBlockSize;
+constexpr int kColourMapLength = kKeyColourMapSize;
+constexpr int kColourMapBlockLength = kbd::kColourMapBlockSize;
+constexpr int kSlotCount = kKeySlotCount;
+constexpr int kSlotLength = static_cast<int>(sizeof(AssignmentData));
+constexpr int kSlotBlockLength = kSlotImageSize;
+constexpr int kMemorySize = kbd::kMemoryEnd; // 2944
 
-constexpr int kMatrixRows = 8;
-constexpr int kMatrixColumns = 13;
+constexpr int kMatrixRows = kKeyMatrixRows;
+constexpr int kMatrixColumns = kKeyMatrixColumns;
 constexpr int kKeyCount = 126;
 constexpr int kStateLedCount = 5;
 constexpr int kSideLedCount = 16;
 
 // Feature reports and their lengths without the report id.
 enum FeatureReport : uint8_t {
-    kLoaderData = 5,
-    kLoaderKey = 6,
-    kLayoutInfo = 16,
-    kKeyMatrixMap = 17,
-    kLayoutExtra = 18,
-    kLedSnapshot = 19,
-    kStoredSettings = 20,
-    kStoredColourMap = 21,
-    kUploadAck = 22,
-    kUploadColourMap = 32,
+    kLoaderData = kbd::kLoaderDataReport,
+    kLoaderKey = kbd::kLoaderKeyReport,
+    kLayoutInfo = kbd::kLayoutInfoReport,
+    kKeyMatrixMap = kbd::kKeyMatrixMapReport,
+    kLayoutExtra = kbd::kLayoutExtraReport,
+    kLedSnapshot = kbd::kLedSnapshotReport,
+    kStoredSettings = kbd::kStoredSettingsReport,
+    kStoredColourMap = kbd::kStoredColourMapReport,
+    kUploadAck = kbd::kUploadAckReport,
+    kUploadColourMap = kbd::kUploadColourMapReport,
 };
-constexpr int kLoaderDataLength = 135;
-constexpr int kLoaderKeyLength = 8;
-constexpr int kLayoutInfoLength = 7;
-constexpr int kKeyMatrixMapLength = 256;
+constexpr int kLoaderDataLength = kbd::kLoaderDataSize;
+constexpr int kLoaderKeyLength = kbd::kLoaderKeySize;
+constexpr int kLayoutInfoLength = kbd::kLayoutInfoSize;
+constexpr int kKeyMatrixMapLength = kbd::kKeyMatrixMapSize;
 constexpr int kLayoutExtraLength = kMatrixRows * kMatrixColumns;
 constexpr int kLedSnapshotLength = kMatrixRows * kMatrixColumns * 3 + 53;
 constexpr int kUploadAckLength = 1;
 
 // Command codes and input report types.
 enum Command : uint8_t {
-    kGetSettings = 0x01,
-    kBeginWrite = 0x02,
-    kReadMemory = 0x03,
-    kWriteMemory = 0x04,
-    kWriteSettingsMemory = 0x05,
-    kEndWrite = 0x07,
-    kKeyFunction = 0x11, // input only
-    kBeginPreview = 0x21,
-    kPreviewState = 0x22,
-    kEndPreview = 0x23,
-    kResetProfile = 0x71,
-    kStoredDataChanged = 0x72, // input only
+    kGetSettings = kbd::kGetSettings,
+    kBeginWrite = kbd::kBeginWrite,
+    kReadMemory = kbd::kReadMemory,
+    kWriteMemory = kbd::kWriteMemory,
+    kWriteSettingsMemory = kbd::kWriteSettingsMemory,
+    kEndWrite = kbd::kEndWrite,
+    kKeyFunction = kbd::kKeyFunction, // input only
+    kBeginPreview = kbd::kBeginPreview,
+    kPreviewState = kbd::kPreviewState,
+    kEndPreview = kbd::kEndPreview,
+    kResetProfile = kbd::kResetProfile,
+    kStoredDataChanged = kbd::kStoredDataChanged, // input only
 };
 
 // Byte offsets inside the 22 settings bytes.
