@@ -6,6 +6,7 @@
 #include "app/texts/InterfaceFont.h"
 #include "app/texts/TextAppliers.h"
 #include "device/ClassDevice.h"
+#include "keyboard/pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
 #include "device/DeviceTable.h"
@@ -44,7 +45,8 @@ TForm1::TForm1(const StartOptions& options)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     Image1 = new TSkinImage(this);
-    InitProgramFolders();
+    if (exeDir.isEmpty()) // tests and tools set the folders themselves
+        InitProgramFolders();
     CreateMenus();
     const QString iconPath = exeDir + "Icon.ico";
     const QString unplugPath = exeDir + "IconUnplug.ico";
@@ -206,6 +208,8 @@ TForm1::~TForm1()
     DestroyDeviceObjects();
     SetHidCtrl(nullptr);
     instance_.reset();
+    appStarted = false;
+    appConstructed = false;
     if (mainForm == this)
         mainForm = nullptr;
 }

@@ -60,10 +60,10 @@ void Label(TSkin* page, const char* name, int align = -1)
                        true);
 }
 
-void Choice(TSkin* page, const char* name, int size = kLabelSize)
+void Choice(TSkin* page, const char* name, int size = kLabelSize, int align = 0)
 {
-    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), 0, size, STYLE_BOLD, kGrey, kSilver, kWhite, kGrey,
-                       false, true, false);
+    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), align, size, STYLE_BOLD, kGrey, kSilver, kWhite,
+                       kGrey, false, true, false);
 }
 
 void SetText(TSkin* page, const char* name, const QString& text) { SetButtonText(page, QString::fromLatin1(name), text); }
@@ -197,10 +197,10 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     SetText(page, "Color Preview G Caption", QStringLiteral("G:"));
     SetText(page, "Color Preview B Caption", QStringLiteral("B:"));
     MakeToggle(page, QStringList{"LightEffect", "LightEffect UserMode"}, 0);
-    Choice(page, "LightEffect");
-    Choice(page, "LightEffect UserMode");
-    Choice(page, "Backlight Effect");
-    Choice(page, "Side Backlight Effect");
+    Choice(page, "LightEffect", kLabelSize, -1);
+    Choice(page, "LightEffect UserMode", kLabelSize, -1);
+    Choice(page, "Backlight Effect", kLabelSize, -1);
+    Choice(page, "Side Backlight Effect", kLabelSize, -1);
     for (int j = 1; j <= 9; ++j) {
         const QString name = QStringLiteral("Basic Color%1").arg(j);
         MakeToggle(page, name, -1, false);
