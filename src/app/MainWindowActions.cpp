@@ -10,7 +10,9 @@
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -142,6 +144,13 @@ void TForm1::ResetDefaultClicked()
 // --- export and import ---
 
 namespace {
+// One spelling of a path, so that a device recognises its own files however
+// the user wrote them ("..", ".", relative).
+QString CleanPath(const QString& fileName)
+{
+    return fileName.isEmpty() ? fileName : QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
 bool EveryDeviceAccepts(const QString& fileName)
 {
     for (int i = 0; i < deviceMaxCount; ++i)
@@ -151,16 +160,18 @@ bool EveryDeviceAccepts(const QString& fileName)
 }
 } // namespace
 
-bool TForm1::ExportProfileTo(const QString& fileName)
+bool TForm1::ExportProfileTo(const QString& chosen)
 {
+    const QString fileName = CleanPath(chosen);
     TClassDevice* device = GetCurrentDevice();
     if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
         return false;
     return device->TransferProfileFile(false, device->selectedProfile, fileName);
 }
 
-bool TForm1::ImportProfileFrom(const QString& fileName)
+bool TForm1::ImportProfileFrom(const QString& chosen)
 {
+    const QString fileName = CleanPath(chosen);
     TClassDevice* device = GetCurrentDevice();
     if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
         return false;
@@ -268,9 +279,9 @@ void TForm1::OnDeviceAction(uintptr_t wParam, intptr_t lParam)
     const int key = action & 0x3F;
     int outKey = key;
     if (!(action & 0x40)) {
-        const char16_t* path = device->GetLaunchPath(key, outKey, device->activeProfile);
-        if (path && !ShellOpen(Utf16Text(path)))
-            qCDebug(lcApp) << "launch failed:" << Utf16Text(path);
+        const QString path = Utf16Text(device->GetLaunchPath(key, outKey, device->activeProfile));
+        if (!path.isEmpty() && !ShellOpen(path))
+            qCDebug(lcApp) << "launch failed:" << path;
     } else {
         const char16_t* text = device->GetSendString(key, outKey, device->activeProfile);
         if (text && !TypeTextIntoFocusedWindow(Utf16Text(text)))

@@ -62,6 +62,8 @@ bool TForm1::BuildMainLayout()
     args.profileMenu = TntPopupMenuProfileSelect;
     if (!mainLayout_.Build(args))
         return false;
+    // The default progress sink of a firmware update.
+    MakeProgress(MainSkin(), QStringLiteral("Update FW ProgressBar"), 0, 100, 0, 0, false, false);
     resize(Image1->size());
     currentDevice = 0;
     return true;

@@ -1,0 +1,152 @@
+// The main window's face: header captions and versions, page tabs and page
+// switching, device navigation, the unsupported-firmware captions, demo mode,
+// and unplugging and replugging the keyboard.
+#include "MainWindowFixture.h"
+#include "app/texts/TextTables.h"
+#include "keyboard/pages/KeyboardPages.h"
+
+using namespace apptest;
+
+namespace {
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::vector<QString> VisibleTabs(TSkin* page)
+{
+    std::vector<QString> captions;
+    for (const char* name : {"Page1", "Page2", "Page3", "Page4"})
+        if (const TSkinButton* tab = FindButton(page, QString::fromLatin1(name)); tab && tab->visible)
+            captions.push_back(tab->caption);
+    return captions;
+}
+} // namespace
+
+TEST_F(MainWindowTest, ShowsTheAttachedKeyboardWithItsVersionsTabsAndProfile)
+{
+    Start();
+    ASSERT_TRUE(keyboard().IsConnected());
+    EXPECT_EQ(Caption(page(), "Device Caption1"), "VX70LUM");
+    EXPECT_EQ(Caption(page(), "Device Select Popup"), "VX70LUM");
+    EXPECT_EQ(Caption(page(), "SW/FW Version"), "SW: 1.0.0, FW: 1.04");
+    EXPECT_EQ(Caption(page(), "HW Version"), "FW: 1.04");
+    EXPECT_EQ(FindButton(page(), "HW Version")->looks[LOOK_NORMAL].colour, kWhite);
+    EXPECT_EQ(Caption(page(), "Not Support Caption"), "");
+    EXPECT_EQ(Caption(page(), "Profile Select"), QString("PROFILE%1").arg(keyboard().selectedProfile + 1));
+    EXPECT_EQ(Caption(page(), "Apply"), "SAVE");
+    // Three pages and the light sync tab, which has no page table entry.
+    EXPECT_EQ(VisibleTabs(page()), (std::vector<QString>{"Performance", "Backlight", "Assignment", "[???]"}));
+    // One device: no navigation.
+    for (const char* name : {"Next Device Page", "Prev Device Page", "Device Select Popup"})
+        EXPECT_FALSE(IsButtonEnabled(page(), name)) << name;
+    EXPECT_TRUE(form->IsConfigEnabled());
+}
+
+TEST_F(MainWindowTest, TabsSwitchThePageAndItsCaption)
+{
+    Start();
+    struct Case {
+        const char* tab;
+        int page;
+        const char* caption;
+    };
+    for (const Case c : {Case{"Page1", 0, "Performance"}, Case{"Page2", 1, "Backlight"},
+                         Case{"Page3", 2, "Assignment"}}) {
+        SCOPED_TRACE(c.tab);
+        ASSERT_TRUE(Click(c.tab));
+        EXPECT_EQ(keyboard().currentPage, c.page);
+        EXPECT_TRUE(IsButtonOn(page(), c.tab));
+        EXPECT_EQ(Caption(page(), "Page Caption"), c.caption);
+        // The shown page's image lies above the other two.
+        auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
+        ASSERT_TRUE(pages);
+        const QObjectList& children = form->children();
+        const auto indexOf = [&children](TSkin* skin) { return children.indexOf(skin->image.data()); };
+        for (int other = 0; other < 3; ++other)
+            if (other != c.page)
+                EXPECT_GT(indexOf(pages->Page(c.page)), indexOf(pages->Page(other)));
+    }
+}
+
+TEST_F(MainWindowTest, UnsupportedFirmwareShowsRedCaptionsAndTheWarning)
+{
+    Start(Simulated(), [](TForm1& f) { f.SimulatedKeyboard()->SetVersion(0x0200); });
+    ASSERT_TRUE(keyboard().IsConnected());
+    EXPECT_FALSE(keyboard().versionSupported);
+    EXPECT_EQ(Caption(page(), "Not Support Caption"), GetText(265));
+    EXPECT_EQ(Caption(page(), "SW/FW Version"), "SW: 1.0.0, FW: 2.00"); // never "(Virtual Device)" while connected
+    EXPECT_EQ(FindButton(page(), "HW Version")->looks[LOOK_NORMAL].colour, kRed);
+    EXPECT_EQ(FindButton(page(), "Device Select Popup")->looks[LOOK_NORMAL].colour, kRed);
+}
+
+TEST_F(MainWindowTest, DemoModeShowsAVirtualDevice)
+{
+    StartOptions options;
+    options.demo = true;
+    Start(options);
+    EXPECT_TRUE(keyboard().IsVirtual());
+    const QString line = Caption(page(), "SW/FW Version");
+    EXPECT_TRUE(line.startsWith("DEMO-SW")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("(Virtual Device)")) << line.toStdString();
+    EXPECT_EQ(VisibleTabs(page()).size(), 4u);
+}
+
+TEST_F(MainWindowTest, HideStaysInTheTrayUntilConfigIsChosen)
+{
+    StartOptions options = Simulated();
+    options.hide = true;
+    Start(options);
+    ASSERT_TRUE(PumpUntil([this] { return keyboard().ready; }, std::chrono::seconds(3)));
+    WaitPumping(100);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->IsConfigEnabled());
+    form->TrayConfigClick();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, UnplugHidesTheWindowAndReplugAttachesAgain)
+{
+    Start();
+    const int serial = keyboard().attachSerial;
+    controller().Unplug(&emulator());
+    ASSERT_TRUE(PumpUntil([this] { return !form->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_FALSE(form->IsConfigEnabled());
+    EXPECT_FALSE(keyboard().IsConnected());
+    // A double-click on the tray icon does nothing without a keyboard.
+    form->TrayDoubleClick();
+    EXPECT_FALSE(form->isVisible());
+
+    controller().PlugIn(&emulator());
+    ASSERT_TRUE(PumpUntil([this] { return keyboard().IsConnected() && form->IsConfigEnabled(); },
+                          std::chrono::seconds(3)));
+    EXPECT_EQ(keyboard().attachSerial, serial + 1);
+    // Only the first attach after start opens the window; later ones wait for Config.
+    EXPECT_FALSE(form->isVisible());
+    form->TrayDoubleClick();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
+{
+    Start();
+    QMenu* menu = form->GetKeyFunctionMenu();
+    ASSERT_TRUE(menu);
+    QTimer::singleShot(60, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    bool called = false;
+    form->PopupMenuWithCallback(menu, page(), "Profile Select", false, [&called](intptr_t) { called = true; });
+    EXPECT_FALSE(called);
+    for (QAction* action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name.startsWith("MouseBtn") || name == "FireButton" || name == "Dpi" || name == "ReportRate"
+            || name == "Shift")
+            EXPECT_FALSE(action->isVisible()) << name.toStdString();
+        if (name == "MultiMedia" || name == "KeyDisabled" || name == "HotKey")
+            EXPECT_TRUE(action->isVisible()) << name.toStdString();
+    }
+    // Captions come from the text tables.
+    for (QAction* action : menu->actions())
+        if (action->objectName() == "KeyDisabled")
+            EXPECT_EQ(action->text(), "Button off");
+}
