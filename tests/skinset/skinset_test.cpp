@@ -26,7 +26,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 std::map<QString, QStringList> ReadManifest()
 {
     std::map<QString, QStringList> pages;
-    QFile file(QStringLiteral(VX_TEST_DATA "/../../skins-src/manifest.txt"));
+    QFile file(QStringLiteral(VX_SOURCE_DIR "/skins-src/manifest.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return pages;
     QTextStream in(&file);
