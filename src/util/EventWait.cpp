@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ namespace {
 // Bound for one sleep, so that a state change made without an event is still
 // seen promptly.
 constexpr auto kMaxSleep = std::chrono::milliseconds(10);
+constexpr unsigned long kTimerSlackNs = 1000;
 
 // A timerfd watched by the event loop: arming it wakes a blocked
 // processEvents() at a nanosecond-precise time.
@@ -24,6 +26,10 @@ public:
     WakeTimer()
         : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
     {
+        // The kernel may defer a thread's timer by its slack (50 us by
+        // default); the 2 ms transfer gap wants the wake-up on time.
+        static const bool tightSlack = prctl(PR_SET_TIMERSLACK, kTimerSlackNs) == 0;
+        Q_UNUSED(tightSlack);
         if (fd_ >= 0) {
             notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read);
             QObject::connect(notifier_, &QSocketNotifier::activated, [fd = fd_] {
