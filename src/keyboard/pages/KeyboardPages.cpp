@@ -497,6 +497,12 @@ bool TKeyboardPages::IsMainWindowVisible() const { return host_.isMainWindowVisi
 
 bool TKeyboardPages::CanRefreshPictureNow() const
 {
+    if (!IsMainWindowVisible()) {
+        // The picture is off screen: the snapshot timer rests until the window
+        // shows again (showing it reloads the device, which restarts the timer).
+        device_.SnapshotTimer().stop();
+        return false;
+    }
     return picture_ && host_.isShowingKeyboard && host_.isShowingKeyboard();
 }
 
