@@ -2,6 +2,7 @@
 
 #include "app/texts/TextTables.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinColours.h"
 #include "util/ProcessState.h"
 
 #include <QGuiApplication>
@@ -11,14 +12,11 @@
 #include <cstdio>
 
 namespace {
+using namespace skin_colour;
 
 constexpr int kTextWarning = 136;
 constexpr int kTextOk = 80;
 constexpr int kTextCancel = 82;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kSilver = 0xC0C0C0;
-constexpr uint32_t kDarkGrey = 0x4B4B4B;
 
 MessageBoxHooks boxHooks;
 std::function<void(TFormHint*)> testHook;
