@@ -70,6 +70,10 @@ public:
     // -1 nothing chosen, 0 the update ran, 1 file error or declined.
     int RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
                           bool useOffered, const QString& progressElement, const QString& stateElement);
+    // The same once the file is known (empty: none chosen).
+    int RunFirmwareUpdateFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
+                              bool useOffered, const QString& file, const QString& progressElement,
+                              const QString& stateElement);
     void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement);
     void ClearProgressSink();
     void SinkSetRange(int minimum, int maximum, int value);
@@ -181,6 +185,7 @@ private:
     void ExportClicked();
     void ImportClicked();
     void WaitMouseReleaseAfterDialog();
+    QString ChooseFirmwareFile(TClassDevice* device);
     void SetControlsEnabledForUi(bool enabled);
 
     StartOptions options_;

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -361,11 +362,38 @@ void TForm1::RefreshUpdateControls()
 
 // --- firmware update ---
 
-int TForm1::RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool /*confirmOffered*/,
+QString TForm1::ChooseFirmwareFile(TClassDevice* device)
+{
+    const QString filter = QStringLiteral("%1 (%2%3)").arg(device->FirmwareFileTypeName(), device->FirmwareFileMask(),
+                                                          QStringLiteral(".HEX"));
+    QFileDialog dialog(this, QString(), configDir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("HEX"));
+    NoteDialogOpen(true);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    NoteDialogOpen(false);
+    WaitMouseReleaseAfterDialog();
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
+}
+
+int TForm1::RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
                               bool useOffered, const QString& progressElement, const QString& stateElement)
 {
+    if (!device)
+        return -1;
+    if (pathEdit)
+        pathEdit->setEnabled(false);
+    const QString file = useOffered ? device->firmwareFileName : ChooseFirmwareFile(device);
+    return RunFirmwareUpdateFile(device, pathEdit, sink, confirmOffered, useOffered, file, progressElement,
+                                 stateElement);
+}
+
+int TForm1::RunFirmwareUpdateFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool /*confirmOffered*/,
+                                  bool /*useOffered*/, const QString& file, const QString& progressElement,
+                                  const QString& stateElement)
+{
     int result = -1;
-    SetFirmwareUpdateRunning(false, device);
     if (!device)
         return result;
     QString state = sink ? stateElement : QString();
@@ -374,12 +402,10 @@ int TForm1::RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* 
         state = QStringLiteral("Update FW State Caption");
     if (progress.isEmpty())
         progress = QStringLiteral("Update FW ProgressBar");
-    if (pathEdit)
-        pathEdit->setEnabled(false);
-    const QString file = useOffered ? device->firmwareFileName : QString();
     if (!file.isEmpty()) {
-        // The image loader and the boot-loader download belong to the firmware
-        // module; until it exists every file counts as unreadable.
+        // Loading and checking the image, the confirmation and the boot-loader
+        // download belong to the firmware module; until it exists no image
+        // loads, so every file ends as a file error.
         result = 1;
         if (pathEdit) {
             pathEdit->setText(file);
@@ -391,7 +417,6 @@ int TForm1::RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* 
         pathEdit->setEnabled(true);
         pathEdit->setFocus();
     }
-    SetFirmwareUpdateRunning(false, nullptr);
     return result;
 }
 

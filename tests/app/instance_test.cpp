@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace {
 
@@ -150,4 +151,20 @@ TEST(StartUp, WithoutTheSkinSetInitFailsWithThePlainMessage)
     auto process = copy.Start({"Simulate"});
     ASSERT_TRUE(process->waitForFinished(5000));
     EXPECT_TRUE(process->readAllStandardError().contains("Application Init Fail!!"));
+}
+
+// An instance that cannot answer (stopped) is ended after the 5000 ms wait.
+TEST(SingleInstance, DestroyTerminatesAnInstanceThatDoesNotExit)
+{
+    ProgramCopy copy;
+    RunningInstance first = StartInstance(copy);
+    const qint64 pid = first.process->processId();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    QElapsedTimer timer;
+    timer.start();
+    auto destroyer = copy.Start({"Destroy"});
+    EXPECT_TRUE(destroyer->waitForFinished(9000));
+    EXPECT_GE(timer.elapsed(), 5000);
+    EXPECT_TRUE(first.process->waitForFinished(2000));
+    EXPECT_EQ(first.process->exitStatus(), QProcess::CrashExit); // killed, not exited
 }

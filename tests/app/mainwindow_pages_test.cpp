@@ -150,3 +150,39 @@ TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
         if (action->objectName() == "KeyDisabled")
             EXPECT_EQ(action->text(), "Button off");
 }
+
+TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
+{
+    Start();
+    ASSERT_EQ(form->LanguageMenu()->actions().size(), 3);
+    ChooseInNextMenu(2); // Traditional Chinese
+    ASSERT_TRUE(Click("Language"));
+    EXPECT_EQ(LanguageSetting(), 2);
+    EXPECT_EQ(ReadLanguageSetting(), 2); // written to config_main.ini
+    EXPECT_EQ(Caption(page(), "Language"), GetText(1));
+    EXPECT_EQ(Caption(page(), "Apply"), GetText(83));
+    EXPECT_NE(Caption(page(), "Apply"), "SAVE");
+    EXPECT_EQ(Caption(page(), "Profile Select"), GetText(86) + QString::number(keyboard().selectedProfile + 1));
+    EXPECT_EQ(Caption(page(), "Page Caption"), GetText(87 + keyboard().currentPage));
+    auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
+    ASSERT_TRUE(pages);
+    EXPECT_EQ(Caption(pages->Page(TKeyboardPages::kAssignmentPage), "Macro Button Caption"), GetText(116));
+    EXPECT_EQ(form->TrayMenu()->actions().last()->text(), GetText(6));
+}
+
+TEST_F(MainWindowTest, WindowButtonsOnlyHideTheWindowAndTrayExitEndsTheProgram)
+{
+    Start();
+    for (const char* button : {"Exit", "Cancel", "Ok"}) {
+        SCOPED_TRACE(button);
+        form->ShowMainWindow(true, false);
+        ASSERT_TRUE(form->isVisible());
+        ASSERT_TRUE(Click(button));
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(IsTerminating());
+        EXPECT_TRUE(form->IsConfigEnabled()); // still in the tray
+    }
+    form->TrayExitClick();
+    EXPECT_EQ(form->tag, 1);
+    EXPECT_TRUE(IsTerminating());
+}

@@ -165,3 +165,25 @@ TEST_F(MainWindowTest, DeviceActionIsPostedOnlyForDevicesOfTheTable)
     EXPECT_EQ(watcher.seen[0].first, 0x85u);
     EXPECT_EQ(watcher.seen[0].second, TForm1::GetMainWindowHandle());
 }
+
+TEST_F(MainWindowTest, FirmwareUpdateWithoutAFileDoesNothingAndABadFileIsAnError)
+{
+    Start();
+    QLineEdit* path = nullptr;
+    ASSERT_TRUE(form->CreateEdit(path, false, nullptr, {}, {}, 0));
+    QStringList messages;
+    SetMessageBoxTestHook([&messages](TFormHint* box) {
+        messages << FindButton(box->page(), "Caption Message")->caption;
+        box->done(MESSAGE_CONFIRM);
+    });
+    EXPECT_EQ(form->RunFirmwareUpdateFile(&keyboard(), path, nullptr, true, false, QString(), {}, {}), -1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(path->isEnabled());
+
+    const QString file = dir.filePath("not-a-firmware-name.hex");
+    EXPECT_EQ(form->RunFirmwareUpdateFile(&keyboard(), path, nullptr, true, false, file, {}, {}), 1);
+    EXPECT_EQ(messages, QStringList{"Firmware file error!"});
+    EXPECT_EQ(path->text(), file);
+    EXPECT_FALSE(IsFirmwareUpdateRunning());
+    EXPECT_EQ(form->RunFirmwareUpdate(nullptr, path, nullptr, true, true, {}, {}), -1);
+}
