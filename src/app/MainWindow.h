@@ -29,6 +29,7 @@ class KeyboardEmulator;
 class TKeyboardPages;
 class TSkin;
 class TSkinImage;
+class TBalloonHint;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -128,6 +129,7 @@ public:
     int GetMainFontCharset() const;
     THidController* GetHidController() const { return hidController_; }
     QMenu* GetKeyFunctionMenu() const { return keyFunctionMenu_; }
+    TBalloonHint& GetBalloonHint() const;
     bool IsDemoMode() const;
     TSkin* MainSkin() const { return mainLayout_.page(); }
     TSkinImage* MainImage() const { return Image1; }

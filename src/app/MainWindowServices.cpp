@@ -4,6 +4,7 @@
 // exchange and closing the other windows.
 #include "app/MainWindow.h"
 #include "app/texts/TextTables.h"
+#include "skin/BalloonHint.h"
 #include "skin/CenterEdit.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
@@ -471,5 +472,6 @@ void TForm1::CloseWindows(bool mainToo)
 }
 
 QString TForm1::GetSkinDir() const { return skinDir; }
+TBalloonHint& TForm1::GetBalloonHint() const { return SkinBalloonHint(); }
 QString TForm1::GetConfigDir() const { return configDir; }
 bool TForm1::IsDemoMode() const { return demoMode; }
