@@ -4,6 +4,7 @@
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
+#include "platform/KeyRepeat.h"
 #include "skin/SkinKinds.h"
 
 #include <QFileInfo>
@@ -330,6 +331,12 @@ void TKeyboardPages::RefreshPages()
     RefreshPerformancePage();
     RefreshBacklightPage();
     RefreshAssignmentPage();
+    // The shown profile's repeat, for the test field, until it is applied or discarded.
+    if (device_.selectedProfile >= 0 && device_.selectedProfile < kProfileCount) {
+        const ProfileRecord& record = profileRecords[size_t(device_.selectedProfile)];
+        SetWindowsRepeatDelay(record.repeatDelay, false);
+        SetWindowsRepeatSpeed(record.repeatRate, false);
+    }
 }
 
 void TKeyboardPages::RefreshSettingsControls()
@@ -483,9 +490,44 @@ void TKeyboardPages::LockControls(bool lock)
         host_.setUiEnabled(!lock);
 }
 
-// The system key repeat belongs to the performance page's full behaviour.
-void TKeyboardPages::ApplyRepeatSettings(int) {}
-void TKeyboardPages::RestoreRepeatSettings() {}
+// --- the system key repeat ---
+
+bool TKeyboardPages::MaySetSystemRepeat() const { return device_.IsConnected() && device_.versionSupported; }
+
+// "persistent" only says whether Windows writes the user profile; the X
+// server's repeat lasts for the session either way.
+void TKeyboardPages::SetWindowsRepeatDelay(int value, bool /*persistent*/)
+{
+    int delay = -1, speed = -1;
+    if (MaySetSystemRepeat() && GetSystemRepeat(delay, speed) && delay != value)
+        SetSystemRepeatDelay(value);
+}
+
+void TKeyboardPages::SetWindowsRepeatSpeed(int value, bool /*persistent*/)
+{
+    int delay = -1, speed = -1;
+    if (MaySetSystemRepeat() && GetSystemRepeat(delay, speed) && speed != value)
+        SetSystemRepeatSpeed(value);
+}
+
+void TKeyboardPages::ApplyRepeatSettings(int profile)
+{
+    if (profile < 0 || profile >= kProfileCount)
+        return;
+    const ProfileRecord& record = profileRecords[size_t(profile)];
+    rememberedRepeatDelay = record.repeatDelay;
+    rememberedRepeatRate = record.repeatRate;
+    SetWindowsRepeatDelay(record.repeatDelay, true);
+    SetWindowsRepeatSpeed(record.repeatRate, true);
+}
+
+void TKeyboardPages::RestoreRepeatSettings()
+{
+    if (rememberedRepeatDelay < 0 || rememberedRepeatRate < 0)
+        return;
+    SetWindowsRepeatDelay(rememberedRepeatDelay, false);
+    SetWindowsRepeatSpeed(rememberedRepeatRate, false);
+}
 
 void TKeyboardPages::PostDeviceAction(int wParam)
 {

@@ -61,6 +61,11 @@ private:
     void RefreshBacklightPage();
     void RefreshAssignmentPage();
     QString SlotCaption(int key) const;
+    // The system repeat follows the shown profile only while this keyboard is
+    // connected with a supported firmware; only a differing value is written.
+    bool MaySetSystemRepeat() const;
+    void SetWindowsRepeatDelay(int value, bool persistent);
+    void SetWindowsRepeatSpeed(int value, bool persistent);
     void OnPageClick(TSkin* page, TSkinButton* button);
 
     TClassDevice5172& device_;
