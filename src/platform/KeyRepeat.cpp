@@ -1,6 +1,7 @@
 #include "platform/KeyRepeat.h"
 
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,26 +15,12 @@ constexpr int kMaxSpeed = 31;
 
 float RepeatsPerSecond(int speed) { return float(speed) * 27.5f * (1.0f / 31.0f) + 2.5f; }
 
-// The X display, opened for the call; null off X11.
-class XDisplay {
-public:
-    XDisplay()
-    {
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            display_ = XOpenDisplay(nullptr);
-    }
-    ~XDisplay()
-    {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    XDisplay(const XDisplay&) = delete;
-    XDisplay& operator=(const XDisplay&) = delete;
-    Display* get() const { return display_; }
-
-private:
-    Display* display_ = nullptr;
-};
+// The application's own X display; null off X11.
+Display* XDisplay()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
 
 bool ReadRate(Display* display, unsigned& delayMs, unsigned& intervalMs)
 {
@@ -72,9 +59,8 @@ int RepeatSpeedSettingFor(int intervalMs)
 
 bool GetSystemRepeat(int& delaySetting, int& speedSetting)
 {
-    XDisplay display;
     unsigned delayMs = 0, intervalMs = 0;
-    if (!ReadRate(display.get(), delayMs, intervalMs))
+    if (!ReadRate(XDisplay(), delayMs, intervalMs))
         return false;
     delaySetting = RepeatDelaySettingFor(int(delayMs));
     speedSetting = RepeatSpeedSettingFor(int(intervalMs));
@@ -83,16 +69,16 @@ bool GetSystemRepeat(int& delaySetting, int& speedSetting)
 
 bool SetSystemRepeatDelay(int delaySetting)
 {
-    XDisplay display;
+    Display* display = XDisplay();
     unsigned delayMs = 0, intervalMs = 0;
-    return ReadRate(display.get(), delayMs, intervalMs)
-           && WriteRate(display.get(), unsigned(RepeatDelayMs(delaySetting)), intervalMs);
+    return ReadRate(display, delayMs, intervalMs)
+           && WriteRate(display, unsigned(RepeatDelayMs(delaySetting)), intervalMs);
 }
 
 bool SetSystemRepeatSpeed(int speedSetting)
 {
-    XDisplay display;
+    Display* display = XDisplay();
     unsigned delayMs = 0, intervalMs = 0;
-    return ReadRate(display.get(), delayMs, intervalMs)
-           && WriteRate(display.get(), delayMs, unsigned(RepeatIntervalMs(speedSetting)));
+    return ReadRate(display, delayMs, intervalMs)
+           && WriteRate(display, delayMs, unsigned(RepeatIntervalMs(speedSetting)));
 }
