@@ -236,6 +236,8 @@ private:
     std::array<const char16_t*, kProfileCount> exchangeNames_{};
     std::array<const char16_t*, kProfileCount> exchangePaths_{};
 
+    QLineEdit* repeatTestEdit_ = nullptr; // shared by the keyboards' performance pages
+
     // Pool sizes.
     int popupMenuCount_ = 0;
     int editCount_ = 0;

@@ -8,6 +8,7 @@
 #include "util/ProcessState.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -37,6 +38,13 @@ void TForm1::AttachWindowSides()
         host.postDeviceAction = [this](int wParam) {
             QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
                                                                       GetMainWindowHandle()));
+        };
+        host.repeatTestEdit = [this]() -> QWidget* {
+            CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
+            return repeatTestEdit_;
+        };
+        host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
+            return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
         };
         windowSides_.push_back(std::make_unique<TKeyboardPages>(*keyboard, std::move(host)));
         keyboard->SetWindowSide(windowSides_.back().get());

@@ -5,6 +5,8 @@
 #include "app/texts/TextTables.h"
 #include "keyboard/pages/KeyboardPages.h"
 
+#include <QLineEdit>
+
 using namespace apptest;
 
 namespace {
@@ -185,4 +187,29 @@ TEST_F(MainWindowTest, WindowButtonsOnlyHideTheWindowAndTrayExitEndsTheProgram)
     form->TrayExitClick();
     EXPECT_EQ(form->tag, 1);
     EXPECT_TRUE(IsTerminating());
+}
+
+TEST_F(MainWindowTest, RepeatTestFieldLiesOverThePerformancePageOnly)
+{
+    Start();
+    ASSERT_TRUE(Click("Page1"));
+    auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
+    ASSERT_TRUE(pages);
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* candidate : form->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            edit = candidate;
+    ASSERT_TRUE(edit);
+    const TSkinButton* place = FindButton(pages->Page(TKeyboardPages::kPerformancePage), "Repeat Delay Test");
+    ASSERT_TRUE(place);
+    const QPoint origin = pages->Page(TKeyboardPages::kPerformancePage)->image->pos();
+    EXPECT_TRUE(QRect(origin.x() + place->main.rect.left, origin.y() + place->main.rect.top,
+                      place->main.rect.width(), place->main.rect.height())
+                    .contains(edit->geometry().center()));
+    edit->setText("typed");
+    ASSERT_TRUE(Click("Page3"));
+    EXPECT_FALSE(edit->isVisible());
+    ASSERT_TRUE(Click("Page1"));
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), ""); // emptied each time the page shows
 }

@@ -8,6 +8,7 @@
 #include "skin/SkinKinds.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <algorithm>
 #include <array>
 
@@ -477,9 +478,21 @@ void TKeyboardPages::ClearKeySelection()
 
 void TKeyboardPages::OnPageShown(int page)
 {
+    if (page == kPerformancePage)
+        PlaceRepeatTestEdit();
     if (page == kBacklightPage)
         RefreshBacklightPage();
     BringImageToFront(picture_.get());
+}
+
+void TKeyboardPages::PlaceRepeatTestEdit()
+{
+    QWidget* edit = host_.repeatTestEdit ? host_.repeatTestEdit() : nullptr;
+    if (!edit || !host_.placeOnElement)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->clear();
+    host_.placeOnElement(Page(kPerformancePage), QStringLiteral("Repeat Delay Test"), edit);
 }
 
 // --- requests passed on to the main window ---

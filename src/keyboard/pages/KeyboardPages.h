@@ -19,6 +19,10 @@ struct KeyboardPagesHost {
     // The main window shows this keyboard, visible, not minimised, active.
     std::function<bool()> isShowingKeyboard;
     std::function<void(int wParam)> postDeviceAction;
+    // The main window's shared edit box for trying out the key repeat (made
+    // on first use), and laying a control over a page element.
+    std::function<QWidget*()> repeatTestEdit;
+    std::function<bool(TSkin* page, const QString& element, QWidget* control)> placeOnElement;
 };
 
 class TKeyboardPages : public IKeyboardWindowSide {
@@ -67,6 +71,7 @@ private:
     void SetWindowsRepeatDelay(int value, bool persistent);
     void SetWindowsRepeatSpeed(int value, bool persistent);
     void OnPageClick(TSkin* page, TSkinButton* button);
+    void PlaceRepeatTestEdit();
 
     TClassDevice5172& device_;
     KeyboardPagesHost host_;
