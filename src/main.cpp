@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
+#include "skin/UnitHint.h"
 
 #include <QApplication>
 #include <exception>
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     try {
         TForm1 form(ParseStartOptions(app.arguments()));
+        // The other windows follow in their fixed order, even when the main
+        // window asked to end; of them only the message box exists so far.
+        MessageBoxForm();
         form.PostCreateStart();
         return app.exec();
     } catch (const std::exception& error) {
