@@ -6,10 +6,10 @@
 #include "app/texts/InterfaceFont.h"
 #include "app/texts/TextAppliers.h"
 #include "device/ClassDevice.h"
+#include "device/DeviceTable.h"
 #include "keyboard/pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
-#include "device/DeviceTable.h"
 #include "util/Process.h"
 #include "util/ProcessState.h"
 
@@ -56,8 +56,6 @@ TForm1::TForm1(const StartOptions& options)
         unplugIcon_ = QIcon(unplugPath);
     if (!normalIcon_.isNull())
         QGuiApplication::setWindowIcon(normalIcon_);
-
-    CreateTrayIcon();
 
     TimerLightSyncSetTickCount = new QTimer(this);
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
@@ -131,8 +129,7 @@ bool TForm1::Initialise()
         return false;
     }
     AttachWindowSides();
-    if (trayIcon_)
-        trayIcon_->setToolTip(kApplicationTitle);
+    CreateTrayIcon();
     UpdateTrayState(0);
     if (!BuildMainLayout()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));

@@ -82,6 +82,7 @@ void TForm1::CreateTrayIcon()
         if (reason == QSystemTrayIcon::DoubleClick)
             TrayDoubleClick();
     });
+    trayIcon_->setVisible(true);
 }
 
 void TForm1::BuildKeyFunctionMenu()
