@@ -52,13 +52,16 @@ inline QString Caption(TSkin* page, const char* name)
     return button ? button->caption : QStringLiteral("<missing>");
 }
 
-// Chooses item `index` of the next pop-up menu with the keyboard, once it is open.
-inline void ChooseInNextMenu(int index)
+// Chooses item `index` of the next pop-up menu with the keyboard, once it is
+// open; `opened` (if given) receives the menu's screen rectangle.
+inline void ChooseInNextMenu(int index, QRect* opened = nullptr)
 {
-    QTimer::singleShot(50, [index] {
+    QTimer::singleShot(50, [index, opened] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        if (opened)
+            *opened = menu->geometry();
         const QList<QAction*> actions = menu->actions();
         if (index >= 0 && index < actions.size())
             menu->setActiveAction(actions[index]);

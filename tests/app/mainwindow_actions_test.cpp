@@ -94,9 +94,14 @@ TEST_F(MainWindowTest, ResetDefaultAsksFirstAndResetsOnlyOnConfirm)
 TEST_F(MainWindowTest, ProfileMenuSelectsTheChosenProfile)
 {
     Start();
-    ChooseInNextMenu(2);
+    QRect opened;
+    ChooseInNextMenu(2, &opened);
     ASSERT_TRUE(Click("Profile Select"));
     EXPECT_EQ(keyboard().selectedProfile, 2);
+    // Opened under the element, at least as wide as the element less 19 pixels.
+    const TRect& r = FindButton(page(), "Profile Select")->main.rect;
+    EXPECT_EQ(opened.topLeft(), form->MainImage()->mapToGlobal(QPoint(r.left + 1, r.bottom)));
+    EXPECT_GE(opened.width(), r.width() - 19);
     EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE3");
     const QList<QAction*> items = form->ProfileMenu()->actions();
     ASSERT_EQ(items.size(), 5);
