@@ -242,14 +242,20 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     for (int j = 1; j <= kSideLedCount; ++j)
         MakeTint(picture, SideLedName(j), 100);
     LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true, false);
+    // Some 170 elements change here: set their flags, then draw the picture once.
+    const auto set = [picture](const QString& name, uint8_t TSkinButton::*flag) {
+        if (TSkinButton* button = FindButton(picture, name))
+            button->*flag = 0;
+    };
     for (const char* name : kHiddenPictureKeys)
-        SetButtonVisible(picture, QString::fromLatin1(name), false);
+        set(QString::fromLatin1(name), &TSkinButton::visible);
     for (const char* name : kStateLeds)
-        SetButtonVisible(picture, QString::fromLatin1(name), false);
+        set(QString::fromLatin1(name), &TSkinButton::visible);
     for (int j = 1; j <= kSideLedCount; ++j)
-        SetButtonVisible(picture, SideLedName(j), false);
+        set(SideLedName(j), &TSkinButton::visible);
     for (int i = 0; i < kKeyListSize; ++i)
-        SetButtonEnabled(picture, QString::fromLatin1(kKeyList[i]), false);
+        set(QString::fromLatin1(kKeyList[i]), &TSkinButton::enabled);
+    RefreshButtons(picture, QString(), false);
 }
 
 void TKeyboardPages::BuildAssignmentPage(TSkin* page)
