@@ -4,6 +4,9 @@
 #include "util/ProcessState.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -209,3 +212,18 @@ TEST_F(ChooseFontTest, UnusableFontFilesAreRefused)
 }
 
 } // namespace
+
+// The tables' faces are another platform's fonts: an installed stand-in makes
+// the face count as installed, and QFont renders the face with it. The stand-ins
+// are project dependencies (tools/packages.txt).
+TEST(FaceStandIns, AnInstalledStandInServesTheTablesFace)
+{
+    const QStringList families = QFontDatabase::families();
+    ASSERT_TRUE(families.contains("Liberation Sans"));
+    ASSERT_TRUE(families.contains("WenQuanYi Micro Hei"));
+    const QStringList installed = InstalledFontFamilies();
+    for (const char* face : {"Arial", "微软雅黑体", "Microsoft YaHei", "微軟正黑體", "Microsoft JhengHei", kLastResortFontFace})
+        EXPECT_TRUE(installed.contains(QString::fromUtf8(face))) << face;
+    EXPECT_EQ(QFontInfo(QFont("Arial")).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8("微软雅黑体"))).family(), "WenQuanYi Micro Hei");
+}

@@ -4,8 +4,12 @@
 #include "util/ProcessState.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 QString interfaceFontName;
@@ -17,6 +21,36 @@ QString FamilyWithoutFoundry(const QString& family)
 {
     int bracket = family.indexOf(QStringLiteral(" ["));
     return bracket < 0 ? family : family.left(bracket);
+}
+
+// The interface faces the text tables name are desktop fonts of another
+// platform; these installed faces stand in for them (metric-compatible first).
+struct FaceStandIn {
+    const char* face;
+    QStringList standIns;
+};
+const std::vector<FaceStandIn>& FaceStandIns()
+{
+    static const std::vector<FaceStandIn> table = {
+        {"Arial", {"Liberation Sans", "Arimo"}},
+        {kLastResortFontFace, {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"}},
+        {"微软雅黑体", {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}}, // Simplified table's face
+        {"Microsoft YaHei", {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}},
+        {"微軟正黑體", {"WenQuanYi Micro Hei", "Noto Sans CJK TC"}}, // Traditional table's face
+        {"Microsoft JhengHei", {"WenQuanYi Micro Hei", "Noto Sans CJK TC"}},
+    };
+    return table;
+}
+
+// Makes QFont(face) render with the first installed stand-in; once.
+void RegisterFaceStandIns()
+{
+    static const bool registered = [] {
+        for (const FaceStandIn& entry : FaceStandIns())
+            QFont::insertSubstitutions(QString::fromUtf8(entry.face), entry.standIns);
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 bool IsChineseTable(const TextTable* table)
@@ -42,6 +76,15 @@ QStringList InstalledFontFamilies()
     QStringList families;
     for (const QString& family : QFontDatabase::families())
         families.append(FamilyWithoutFoundry(family));
+    // A face counts as installed when one of its stand-ins is.
+    RegisterFaceStandIns();
+    for (const FaceStandIn& entry : FaceStandIns()) {
+        const QString face = QString::fromUtf8(entry.face);
+        const bool standInPresent = std::any_of(entry.standIns.begin(), entry.standIns.end(),
+                                                [&](const QString& standIn) { return families.contains(standIn); });
+        if (standInPresent && !families.contains(face))
+            families.append(face);
+    }
     return families;
 }
 
