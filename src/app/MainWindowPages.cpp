@@ -133,8 +133,9 @@ void TForm1::BuildPageTabs()
     if (!page || !device)
         return;
     const PageTableEntry* table = nullptr;
-    int count = device->GetPageTable(table) + (device->SupportsLightSync() ? 1 : 0);
-    count = std::min(count, TMainSkinLayout::kTabCount);
+    // One tab per page the device has. Light sync is a dialog of its own
+    // ("Light Sync"), so it gets no tab: a tab without a page would only show "[???]".
+    const int count = std::min(device->GetPageTable(table), TMainSkinLayout::kTabCount);
     for (int i = 0; i < TMainSkinLayout::kTabCount; ++i) {
         TSkinButton* tab = mainLayout_.tab(i);
         if (!tab)

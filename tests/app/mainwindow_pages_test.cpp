@@ -35,8 +35,8 @@ TEST_F(MainWindowTest, ShowsTheAttachedKeyboardWithItsVersionsTabsAndProfile)
     EXPECT_EQ(Caption(page(), "Not Support Caption"), "");
     EXPECT_EQ(Caption(page(), "Profile Select"), QString("PROFILE%1").arg(keyboard().selectedProfile + 1));
     EXPECT_EQ(Caption(page(), "Apply"), "SAVE");
-    // Three pages and the light sync tab, which has no page table entry.
-    EXPECT_EQ(VisibleTabs(page()), (std::vector<QString>{"Performance", "Backlight", "Assignment", "[???]"}));
+    // One tab per page; no empty "[???]" tab for light sync, which is a dialog.
+    EXPECT_EQ(VisibleTabs(page()), (std::vector<QString>{"Performance", "Backlight", "Assignment"}));
     // One device: no navigation.
     for (const char* name : {"Next Device Page", "Prev Device Page", "Device Select Popup"})
         EXPECT_FALSE(IsButtonEnabled(page(), name)) << name;
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, DemoModeShowsAVirtualDevice)
     const QString line = Caption(page(), "SW/FW Version");
     EXPECT_TRUE(line.startsWith("DEMO-SW")) << line.toStdString();
     EXPECT_TRUE(line.endsWith("(Virtual Device)")) << line.toStdString();
-    EXPECT_EQ(VisibleTabs(page()).size(), 4u);
+    EXPECT_EQ(VisibleTabs(page()).size(), 3u);
 }
 
 TEST_F(MainWindowTest, HideStaysInTheTrayUntilConfigIsChosen)
