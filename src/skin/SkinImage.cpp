@@ -4,7 +4,15 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <cstring>
+
+namespace {
+void DrawBand(QPainter& painter, const QRect& band)
+{
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(band);
+}
+} // namespace
 
 TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
 {
@@ -14,23 +22,49 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
 
 void TSkinImage::assignPicture(const Bitmap24& bitmap)
 {
-    if (picture_.width() != bitmap.width() || picture_.height() != bitmap.height())
-        picture_ = QImage(bitmap.width(), bitmap.height(), QImage::Format_BGR888);
-    if (picture_.bytesPerLine() == bitmap.stride()) {
-        std::memcpy(picture_.bits(), bitmap.bits(), size_t(bitmap.stride()) * bitmap.height());
-    } else {
-        for (int y = 0; y < bitmap.height(); ++y)
-            std::memcpy(picture_.scanLine(y), bitmap.row(y), size_t(bitmap.width()) * 3);
-    }
-    if (size() != picture_.size())
-        resize(picture_.size());
+    source_ = &bitmap;
+    ownCopy_ = QImage();
+    band_ = QRect();
+    const QSize size(bitmap.width(), bitmap.height());
+    if (this->size() != size)
+        resize(size);
     update();
+}
+
+void TSkinImage::releasePicture()
+{
+    if (!source_)
+        return;
+    ownCopy_ = source_->wrap().copy();
+    source_ = nullptr;
+}
+
+void TSkinImage::showSelection(const QRect& band)
+{
+    band_ = band;
+    update();
+}
+
+QImage TSkinImage::shownImage() const { return source_ ? source_->wrap() : ownCopy_; }
+
+QImage TSkinImage::renderedPicture() const
+{
+    QImage picture = shownImage().copy();
+    if (!picture.isNull() && band_.isValid()) {
+        QPainter painter(&picture);
+        DrawBand(painter, band_);
+    }
+    return picture;
 }
 
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), picture_, event->rect());
+    const QImage picture = shownImage();
+    if (!picture.isNull())
+        painter.drawImage(event->rect(), picture, event->rect());
+    if (band_.isValid())
+        DrawBand(painter, band_);
 }
 
 void TSkinImage::routeMouse(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
-// The image control of a skin page: shows a copy of the page's work bitmap at
-// its own size and hands mouse down, move and up to the page.
+// The image control of a skin page: shows the page's work bitmap itself (no
+// copy: pages are large and many) at its own size, with the rubber band drawn
+// over it, and hands mouse down, move and up to the page.
 #include "util/Bitmap24.h"
 
 #include <QImage>
@@ -13,9 +14,15 @@ class TSkinImage : public QWidget {
 public:
     explicit TSkinImage(QWidget* parent = nullptr);
 
-    // Copies the bitmap into the picture, resizes to it and repaints.
+    // Shows the bitmap, which must outlive the picture or be released first;
+    // resizes to it, clears the selection band and repaints.
     void assignPicture(const Bitmap24& bitmap);
-    QImage& picture() { return picture_; }
+    // The bitmap is going away: keep showing a private copy of it.
+    void releasePicture();
+    // The rubber band drawn over the picture; an empty rectangle removes it.
+    void showSelection(const QRect& band);
+    // What the control shows, band included.
+    QImage renderedPicture() const;
     void repaintPicture() { update(); }
 
     // The page that receives the mouse; null when detached.
@@ -30,7 +37,10 @@ protected:
 
 private:
     void routeMouse(QMouseEvent* event);
+    QImage shownImage() const;
 
-    QImage picture_;
+    const Bitmap24* source_ = nullptr;
+    QImage ownCopy_; // after releasePicture
+    QRect band_;
     TSkin* page_ = nullptr;
 };

@@ -140,13 +140,8 @@ void UpdateSelection(TSkin* page)
         b->on = wasOn;
     }
     FlushImage(page, true);
-    if (page->image) {
-        QPainter painter(&page->image->picture());
-        painter.setPen(QPen(Qt::white, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(selection);
-        page->image->repaintPicture();
-    }
+    if (page->image)
+        page->image->showSelection(selection);
 }
 
 // Returns false when the page was destroyed by its event function.

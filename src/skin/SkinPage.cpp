@@ -148,6 +148,7 @@ TSkin::~TSkin()
 {
     leaveTimer.stop();
     if (image) {
+        image->releasePicture(); // the work bitmap goes with the page
         if (image->page() == this)
             image->attachPage(nullptr);
         if (!imageGiven) {

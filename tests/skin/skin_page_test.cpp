@@ -66,7 +66,7 @@ TEST(SkinPage, ElementsInFileOrderWithColoursFromNormal)
     // The image control shows Normal at the page's size.
     ASSERT_TRUE(page->image);
     EXPECT_EQ(page->image->size(), QSize(100, 50));
-    EXPECT_EQ(page->image->picture().pixelColor(75, 10), QColor(0, 0, 255));
+    EXPECT_EQ(page->image->renderedPicture().pixelColor(75, 10), QColor(0, 0, 255));
     // Operations on unknown names do nothing.
     SetButtonText(page.get(), "nobody", "x");
     SetButtonEnabled(page.get(), "nobody", false);
