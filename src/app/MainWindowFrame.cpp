@@ -14,6 +14,7 @@
 #include "util/ProcessState.h"
 
 #include <QCloseEvent>
+#include <malloc.h>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,9 @@ void TForm1::PostCreateStart()
     CheckUpdate->setEnabled(true);
     trayMouseEnabled_ = true;
     TimerLightSyncSetTickCount->start(kKeepAliveMs);
+    // Building the pages decoded many page-sized pictures; give the freed
+    // buffers back instead of keeping them in the heap for the life of the tray.
+    malloc_trim(0);
     qCDebug(lcApp) << "started";
 }
 
