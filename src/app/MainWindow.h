@@ -186,6 +186,7 @@ private:
     void ResetDefaultClicked();
     void ExportClicked();
     void ImportClicked();
+    QString RunFileDialog(bool save, const QString& start, const QString& filter, const QString& defaultSuffix);
     void WaitMouseReleaseAfterDialog();
     QString ChooseFirmwareFile(TClassDevice* device);
     void SetControlsEnabledForUi(bool enabled);

@@ -9,6 +9,7 @@
 #include "skin/UnitHint.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
+#include "util/Utf16Text.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,17 +34,6 @@ constexpr int kReservedActions[] = {0xF0, 0xF1, 0xF2, 0xF3};
 constexpr int kMouseReleaseStepMs = 10;
 
 constexpr int kPathUnits = 520;
-
-// Text of a zero-terminated field of at most maxUnits units.
-QString Utf16Text(const char16_t* units, int maxUnits = kPathUnits)
-{
-    if (!units)
-        return {};
-    int length = 0;
-    while (length < maxUnits && units[length])
-        ++length;
-    return QString::fromUtf16(units, length);
-}
 
 // The left button as the user sees it (the physical right one when swapped):
 // Qt already reports the logical button.
@@ -197,16 +187,10 @@ void TForm1::ExportClicked()
     const char16_t* path = nullptr;
     const QString name = Utf16Text(device->GetProfileName(device->selectedProfile, path), kExchangeNameUnits - 1);
     const QString extension = device->ProfileFileExtension();
-    QFileDialog dialog(this, QString(), configDir + name,
-                       QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(extension.mid(1));
-    NoteDialogOpen(true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    NoteDialogOpen(false);
-    WaitMouseReleaseAfterDialog();
-    if (chosen)
-        ExportProfileTo(dialog.selectedFiles().constFirst());
+    const QString file = RunFileDialog(true, configDir + name, QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension),
+                                       extension.mid(1));
+    if (!file.isEmpty())
+        ExportProfileTo(file);
 }
 
 void TForm1::ImportClicked()
@@ -215,17 +199,25 @@ void TForm1::ImportClicked()
     if (!device)
         return;
     const QString extension = device->ProfileFileExtension();
-    QFileDialog dialog(this, QString(), configDir,
-                       QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(extension.mid(1));
+    const QString file = RunFileDialog(false, configDir, QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension),
+                                       extension.mid(1));
+    if (!file.isEmpty())
+        ImportProfileFrom(file);
+}
+
+// A modal save or open dialog, counted as an open dialog; the chosen file or empty.
+QString TForm1::RunFileDialog(bool save, const QString& start, const QString& filter, const QString& defaultSuffix)
+{
+    QFileDialog dialog(this, QString(), start, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
     NoteDialogOpen(true);
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     NoteDialogOpen(false);
     WaitMouseReleaseAfterDialog();
-    if (chosen)
-        ImportProfileFrom(dialog.selectedFiles().constFirst());
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
 
 // The release of the double-click that closed a file dialog must not reach the skin.
@@ -279,12 +271,12 @@ void TForm1::OnDeviceAction(uintptr_t wParam, intptr_t lParam)
     const int key = action & 0x3F;
     int outKey = key;
     if (!(action & 0x40)) {
-        const QString path = Utf16Text(device->GetLaunchPath(key, outKey, device->activeProfile));
+        const QString path = Utf16Text(device->GetLaunchPath(key, outKey, device->activeProfile), kPathUnits);
         if (!path.isEmpty() && !ShellOpen(path))
             qCDebug(lcApp) << "launch failed:" << path;
     } else {
         const char16_t* text = device->GetSendString(key, outKey, device->activeProfile);
-        if (text && !TypeTextIntoFocusedWindow(Utf16Text(text)))
+        if (text && !TypeTextIntoFocusedWindow(Utf16Text(text, kPathUnits)))
             qCDebug(lcApp) << "no focus window to type into";
     }
 }

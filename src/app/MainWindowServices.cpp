@@ -13,7 +13,6 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -367,15 +366,7 @@ QString TForm1::ChooseFirmwareFile(TClassDevice* device)
 {
     const QString filter = QStringLiteral("%1 (%2%3)").arg(device->FirmwareFileTypeName(), device->FirmwareFileMask(),
                                                           QStringLiteral(".HEX"));
-    QFileDialog dialog(this, QString(), configDir, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("HEX"));
-    NoteDialogOpen(true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    NoteDialogOpen(false);
-    WaitMouseReleaseAfterDialog();
-    return chosen ? dialog.selectedFiles().constFirst() : QString();
+    return RunFileDialog(false, configDir, filter, QStringLiteral("HEX"));
 }
 
 int TForm1::RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,

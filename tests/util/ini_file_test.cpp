@@ -84,3 +84,15 @@ TEST(WriteFileAtomic, ReplacesContentAndLeavesAnIdenticalFileUntouched)
     EXPECT_EQ(ReadWholeFile(path).value_or(QByteArray()), QByteArray("second!"));
     EXPECT_FALSE(ReadWholeFile(dir.filePath("missing")).has_value());
 }
+
+#include "util/Utf16Text.h"
+
+TEST(Utf16Text, StopsAtTheTerminatorOrTheFieldEndAndReadsUnalignedUnits)
+{
+    // One byte of padding puts the units at an odd address, as in packed records.
+    const uint8_t bytes[] = {0xEE, 'A', 0, 0xB4, 0x03, 'c', 0, 0, 0, 'z', 0};
+    EXPECT_EQ(Utf16Text(bytes + 1, 10), QString::fromUtf16(u"A\u03B4c"));
+    EXPECT_EQ(Utf16Text(bytes + 1, 2), QString::fromUtf16(u"A\u03B4")); // no terminator within the field
+    EXPECT_EQ(Utf16Text(nullptr, 5), QString());
+    EXPECT_EQ(Utf16Text(bytes + 1, 0), QString());
+}

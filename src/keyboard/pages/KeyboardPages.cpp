@@ -6,6 +6,7 @@
 #include "keyboard/ProfileFiles.h"
 #include "platform/KeyRepeat.h"
 #include "skin/SkinKinds.h"
+#include "util/Utf16Text.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -74,16 +75,6 @@ int BrightnessTint(int brightness)
 {
     static constexpr int kTints[] = {0, 60, 80, 100, 120, 120};
     return brightness >= 0 && brightness <= 5 ? kTints[brightness] : 120;
-}
-
-QString Utf16Text(const char16_t* units, int maxUnits)
-{
-    if (!units)
-        return {};
-    int length = 0;
-    while (length < maxUnits && units[length])
-        ++length;
-    return QString::fromUtf16(units, length);
 }
 
 } // namespace
@@ -401,7 +392,7 @@ QString TKeyboardPages::SlotCaption(int key) const
         return {};
     const AssignmentData& data = slot->data;
     if (data.Kind() == 8) // a macro shows its name
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(slot->name.bytes), int(slot->name.Length()));
+        return slot->name.Text();
     switch (data.caption) {
     case 0: return GetText(77);
     case 76: {
