@@ -55,16 +55,16 @@ public:
         auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
         if (ns <= 0)
             ns = 1;
-        itimerspec spec{};
-        spec.it_value.tv_sec = ns / 1000000000;
-        spec.it_value.tv_nsec = ns % 1000000000;
-        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+        itimerspec timing{};
+        timing.it_value.tv_sec = ns / 1000000000;
+        timing.it_value.tv_nsec = ns % 1000000000;
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &timing, nullptr);
     }
 
     void disarm()
     {
-        itimerspec spec{};
-        timerfd_settime(fd_, 0, &spec, nullptr);
+        itimerspec timing{};
+        timerfd_settime(fd_, 0, &timing, nullptr);
     }
 
 private:
