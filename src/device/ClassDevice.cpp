@@ -106,7 +106,10 @@ bool TClassDevice::SendCommand(int command, int parameter, const uint8_t* data, 
 {
     bool result = false;
     busy = true;
-    transferSerial = attachSerial;
+    // Kept locally: a transfer nested in one of the waits below (an attach
+    // talks to the keyboard) leaves its own serial in transferSerial.
+    const int serial = attachSerial;
+    transferSerial = serial;
     if (hidDevice && length >= 0 && length <= kMaxPayloadLength && TransferAllowed()) {
         uint8_t staging[kStagingBufferSize] = {};
         staging[0] = static_cast<uint8_t>(CommandReportId());
@@ -119,16 +122,16 @@ bool TClassDevice::SendCommand(int command, int parameter, const uint8_t* data, 
         lastReplyCommand = -1;
         const size_t reportLength = std::min<size_t>(hidDevice->Caps().outputReportByteLength, kStagingBufferSize);
         size_t written = 0;
-        if (!WaitIdleGap()) {
+        if (!WaitIdleGap() || attachSerial != serial) {
             TouchIoTime();
         } else {
             const bool ok = hidDevice->Write(staging, reportLength, written);
             TouchIoTime();
             if (ok && written == reportLength) {
-                PumpUntil([this, command] {
-                    return transferSerial != attachSerial || !IsConnected() || lastReplyCommand == command;
+                PumpUntil([this, command, serial] {
+                    return serial != attachSerial || !IsConnected() || lastReplyCommand == command;
                 }, kReplyTimeout);
-                result = transferSerial == attachSerial && lastReplyCommand == command;
+                result = serial == attachSerial && lastReplyCommand == command;
             }
         }
     }
@@ -139,7 +142,8 @@ bool TClassDevice::SendCommand(int command, int parameter, const uint8_t* data, 
 
 bool TClassDevice::FeatureTransfer(int reportId, uint8_t* data, int length, bool set)
 {
-    transferSerial = attachSerial;
+    const int serial = attachSerial;
+    transferSerial = serial;
     bool result = false;
     if (length > 0 && TransferAllowed()) {
         // Small reports live on the stack, large ones on the heap.
@@ -154,7 +158,7 @@ bool TClassDevice::FeatureTransfer(int reportId, uint8_t* data, int length, bool
         buffer[0] = static_cast<uint8_t>(reportId);
         if (set)
             std::memcpy(buffer + 1, data, static_cast<size_t>(length));
-        if (WaitIdleGap()) {
+        if (WaitIdleGap() && attachSerial == serial) {
             if (set) {
                 result = hidDevice->SetFeature(buffer, static_cast<size_t>(length) + 1);
             } else if (hidDevice->GetFeature(buffer, static_cast<size_t>(length) + 1) && buffer[0] == reportId) {

@@ -163,3 +163,51 @@ TEST_F(AttachedKeyboard, OrdinaryTransfersToADeviceUnderFirmwareDownloadAreRefus
     ClearFirmwareUpdateState();
     EXPECT_TRUE(device.SendCommand(kGetSettings, 0, nullptr, 0));
 }
+
+// A device that talks to the keyboard while it attaches, as the keyboard's
+// class does.
+class CommandOnAttachDevice : public TestDevice {
+public:
+    void OnAttached() override
+    {
+        TestDevice::OnAttached();
+        attachCommandOk = SendCommand(kGetSettings, 0, nullptr, 0);
+    }
+    bool attachCommandOk = false;
+};
+
+// Unplug and replug inside the reply wait, with the refresh (and the new
+// attach's own commands) running before the wait looks again: the command was
+// sent to the old attachment and must fail, even though the nested transfers
+// left their own serial behind.
+TEST(ReattachDuringTheWait, CommandStartedBeforeTheReattachFails)
+{
+    SimHidController controller;
+    SetHidCtrl(&controller);
+    KeyboardEmulator keyboard;
+    CommandOnAttachDevice device;
+    QObject::connect(&controller, &THidController::DeviceData,
+                     [&device](THidDevice* hid, uint8_t id, const QByteArray& data) {
+                         device.HandleInputReport(hid, id, static_cast<int>(data.size()),
+                                                  reinterpret_cast<const uint8_t*>(data.constData()));
+                     });
+    controller.PlugIn(&keyboard);
+    ASSERT_EQ(device.RefreshAttachment(), 1);
+    ASSERT_TRUE(device.attachCommandOk);
+    const int serial = device.attachSerial;
+
+    keyboard.InjectFault({EmulatorFault::Kind::NoReply, 1, 1, 0, 0});
+    device.attachCommandOk = false;
+    QTimer::singleShot(30, &keyboard, [&] {
+        controller.Unplug(&keyboard);
+        controller.PlugIn(&keyboard);
+        device.RefreshAttachment();
+    });
+    const auto start = SteadyClock::now();
+    EXPECT_FALSE(device.SendCommand(kGetSettings, 0, nullptr, 0));
+    EXPECT_LT(Elapsed(start), milliseconds(1000));
+    EXPECT_TRUE(device.attachCommandOk);
+    EXPECT_EQ(device.attachSerial, serial + 1);
+    EXPECT_FALSE(device.busy);
+    SetHidCtrl(nullptr);
+}
