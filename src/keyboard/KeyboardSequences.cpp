@@ -107,7 +107,9 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
         CopyProfileToKeyboardImage(record);
         keyboardSumsBad = false;
     }
-    if (--applyDepth == 0)
+    // An attach inside this apply (the keyboard was replugged) started the
+    // count again from zero; it must not go below it.
+    if (applyDepth > 0 && --applyDepth == 0)
         Command(kGetSettings);
     SaveProfiles(-1);
     previewActive = false;

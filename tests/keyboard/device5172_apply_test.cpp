@@ -146,6 +146,40 @@ TEST_F(Device5172Test, UnplugMidApplyEndsItQuicklyAndKeepsTheFiles)
     EXPECT_LT(SteadyClock::now() - again, std::chrono::milliseconds(200));
 }
 
+// The keyboard is pulled out and put back while an apply runs, and the new
+// attach (which starts from a clean state) runs inside it: once both are over
+// the nesting count is back at zero, settings changed on the keyboard reach the
+// record again and the next apply is framed by GetSettings as usual.
+TEST_F(Device5172Test, ReattachInsideAnApplyLeavesNoApplyRunning)
+{
+    Attach();
+    bool replugged = false;
+    window.onRefreshPicture = [&] {
+        if (replugged || device->applyDepth == 0)
+            return;
+        replugged = true;
+        controller.Unplug(&emulator);
+        controller.PlugIn(&emulator);
+        EXPECT_EQ(device->RefreshAttachment(), 1);
+    };
+    device->CommitProfileSelection(true);
+    window.onRefreshPicture = nullptr;
+    ASSERT_TRUE(replugged);
+    ASSERT_TRUE(device->IsConnected());
+    EXPECT_EQ(device->applyDepth, 0);
+
+    emulator.PressFnCombination(FnCombination::BrightnessDown); // 5 -> 4
+    EXPECT_TRUE(PumpUntil([&] { return profileRecords[0].deviceSettings.settings.brightness == 4; },
+                          std::chrono::milliseconds(500)));
+
+    const size_t mark = Mark();
+    device->ApplyProfile(false, false);
+    const auto codes = Codes(Commands(mark));
+    ASSERT_GE(codes.size(), 2u);
+    EXPECT_EQ(codes.front(), kGetSettings);
+    EXPECT_EQ(codes.back(), kGetSettings);
+}
+
 TEST_F(Device5172Test, UnplugDuringAttachLeavesNoHalfState)
 {
     controller.PlugIn(&emulator);
