@@ -159,7 +159,9 @@ void TClassDevice5172::LiveUpdate(int what)
         return;
     }
     pendingPreview |= 1 << what;
-    if (busy) {
+    // An upload polls without being busy; one started from inside its poll
+    // would wait for it forever.
+    if (busy || uploadBusy) {
         retryTimer_.start();
         return;
     }

@@ -74,6 +74,35 @@ TEST_F(Device5172Test, UploadThatIsNeverAcknowledgedFails)
     EXPECT_FALSE(device->uploadBusy);
 }
 
+// A second colour edit arrives while the first map is still being taken over:
+// the upload under way is not waited for from inside its own poll (that wait
+// could never end); the second map follows with the retry.
+TEST_F(Device5172Test, ColourEditDuringAnUploadIsRetriedAfterIt)
+{
+    Attach();
+    emulator.SetUploadAckDelay(50);
+    profileRecords[0].keyColourMap.colours[0] = 4;
+    QTimer::singleShot(20, [this] {
+        profileRecords[0].keyColourMap.colours[0] = 6;
+        device->LiveUpdate(kPreviewColourMap);
+    });
+    // Ends a wait that would otherwise never return.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { RequestTermination(); });
+    watchdog.start(3000);
+
+    const auto start = SteadyClock::now();
+    device->LiveUpdate(kPreviewColourMap);
+    const bool hung = IsTerminating();
+    ClearTerminationRequest();
+    watchdog.stop();
+    ASSERT_FALSE(hung);
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(PumpUntil([&] { return emulator.EffectiveColourMap()[0] == 6 && !device->uploadBusy; },
+                          std::chrono::seconds(2)));
+}
+
 TEST_F(Device5172Test, EditWhileACommandIsInFlightIsRetried)
 {
     Attach();
