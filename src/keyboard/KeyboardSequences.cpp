@@ -10,10 +10,6 @@
 
 using namespace kbd;
 
-namespace {
-// A wait for a running command to finish; each reply wait is bounded, so this is too.
-constexpr auto kBusyWaitSlice = std::chrono::milliseconds(100);
-} // namespace
 
 void TClassDevice5172::LockControls(bool lock)
 {
@@ -23,8 +19,10 @@ void TClassDevice5172::LockControls(bool lock)
 
 void TClassDevice5172::WaitWhileBusy()
 {
-    while (busy && !IsTerminating() && IsConnected())
-        PumpUntil([this] { return !busy || !IsConnected(); }, kBusyWaitSlice);
+    // Being busy here means we run inside that command's own reply wait, which
+    // cannot end before we return: wait no longer than a reply may take.
+    if (busy && IsConnected())
+        PumpUntil([this] { return !busy || !IsConnected(); }, kReplyTimeout);
 }
 
 // --- reading the keyboard ---

@@ -171,4 +171,32 @@ TEST_F(Device5172Test, ResetBringsTheKeyboardAndTheProfileBackToFactoryData)
     ExpectProfileFilesWhole();
 }
 
+// The window is closed while a command waits for its reply. The close runs
+// inside that wait, so the command cannot finish before the close does: the
+// close waits no longer than a reply may take, then ends the preview.
+TEST_F(Device5172Test, ClosingInsideACommandWaitEndsWithinTheReplyTimeout)
+{
+    Attach();
+    device->LiveUpdate(kPreviewSettings);
+    ASSERT_TRUE(device->previewActive);
+    emulator.SetReplyLatency(std::chrono::milliseconds(30));
+    const size_t mark = Mark();
+    QTimer::singleShot(10, [this] { device->DiscardChanges(true); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { RequestTermination(); });
+    watchdog.start(9000);
+
+    const auto start = SteadyClock::now();
+    device->ReadChunks(kSlotsAddress, 59);
+    const bool hung = IsTerminating();
+    ClearTerminationRequest();
+    watchdog.stop();
+    ASSERT_FALSE(hung);
+    EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(6500));
+    const auto codes = Codes(Commands(mark));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), kEndPreview), codes.end());
+    EXPECT_FALSE(device->busy);
+}
+
 } // namespace
