@@ -116,7 +116,9 @@ bool ParseDib(const Reader& in, DibLayout& dib)
         afterHeader += size_t(count) * paletteEntrySize;
     }
 
-    dib.stride = ((size_t(dib.width) * dib.bitCount + 31) / 32) * 4;
+    // 15-bit pixels are stored in two bytes like 16-bit ones.
+    const size_t storedBits = dib.bitCount == 15 ? 16 : size_t(dib.bitCount);
+    dib.stride = ((size_t(dib.width) * storedBits + 31) / 32) * 4;
     const size_t pixelBytes = dib.stride * size_t(dib.height);
     // A pixel offset that points into the headers or past the data is ignored.
     dib.pixelOffset = afterHeader;

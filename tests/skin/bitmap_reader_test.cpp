@@ -356,3 +356,31 @@ TEST(PixelHelpers, StretchHalftoneScales)
     EXPECT_EQ(dest->colourAt(0, 0), 0u);
     EXPECT_FALSE(StretchHalftone(*dest, QRect(0, 0, 4, 4), *source, QRect(5, 5, 2, 2)));
 }
+
+TEST(MaskRuns, FifteenBitRowsAreTwoBytesAPixel)
+{
+    // 17 pixels of two bytes make a 36-byte row; counting 15 bits a pixel
+    // would give 32 and read the rows from the wrong place.
+    BmpLayout s;
+    s.width = 17;
+    s.height = 2;
+    s.bpp = 16;
+    s.pixel = [](int x, int y) { return y == 0 && x < 16 ? 0x7FFFu : 0x0000u; };
+    QByteArray file = MakeBmp(s);
+    PutLe(file, 28, 15, 2);
+    MaskRuns mask;
+    ASSERT_TRUE(ReadMaskRuns(file, 0xFFFFFF, mask));
+    ASSERT_EQ(mask.runs.size(), 2u);
+    EXPECT_EQ(mask.runs[0].y, 0);
+    EXPECT_EQ(mask.runs[0].left, 16);
+    EXPECT_EQ(mask.runs[0].right, 17);
+    EXPECT_EQ(mask.runs[1].y, 1);
+    EXPECT_EQ(mask.runs[1].left, 0);
+    EXPECT_EQ(mask.runs[1].right, 17);
+
+    const Bitmap24Ptr bmp = DecodeBmp(file);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->colourAt(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(bmp->colourAt(16, 0), 0x000000u);
+    EXPECT_EQ(bmp->colourAt(0, 1), 0x000000u);
+}
