@@ -358,8 +358,11 @@ void OnLeaveTimer(TSkin* page)
     QWidget* under = QApplication::widgetAt(cursor);
     QWidget* window = page->form->window();
     if (under != page->image || !window->isActiveWindow() || under->window() != window) {
+        // Ending a rubber band calls the event function, which may destroy the page.
+        const std::weak_ptr<int> alive = page->lifeToken;
         MouseUpdate(page, 0, 0, false, false);
-        page->leaveTimer.stop();
+        if (!alive.expired())
+            page->leaveTimer.stop();
     }
 }
 

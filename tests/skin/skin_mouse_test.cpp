@@ -379,6 +379,26 @@ TEST_F(MousePage, EventFunctionMayDestroyItsOwnPage)
     EXPECT_TRUE(form->findChildren<TSkinImage*>().isEmpty());
 }
 
+TEST_F(MousePage, LeaveTimerSurvivesASelectionEventThatDestroysThePage)
+{
+    // The button came up outside the window: the leave timer ends the band,
+    // and the selection event function rebuilds (here: destroys) the page.
+    page->selectionMode = true;
+    page->selectionEnabled = true;
+    page->onClick = [this](TSkin*, TSkinButton* b) {
+        events.push_back(b ? b->name : QStringLiteral("<selection>"));
+        page.reset();
+    };
+    Move(image, {5, 45});
+    page->dragOrigin = image->mapToGlobal(QPoint(5, 45));
+    page->dragging = true;
+    page->leaveTimer.start();
+    QCursor::setPos(QPoint(5000, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !page; }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(events, QStringList{"<selection>"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(MousePage, RubberBandWithControlSwitchesCoveredElementsOver)
 {
     page->selectionMode = true;
