@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/texts/InterfaceFont.h"
 #include "app/texts/TextTables.h"
+#include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
 #include "util/EventWait.h"
@@ -18,11 +19,9 @@
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
+using namespace skin_colour;
 constexpr int kKeepAliveMs = 10000;
 constexpr int kForegroundWaitMs = 1000;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kSilver = 0xC0C0C0;
-constexpr uint32_t kRed = 0x0000FF;
 constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");

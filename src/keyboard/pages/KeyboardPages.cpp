@@ -5,6 +5,7 @@
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
 #include "platform/KeyRepeat.h"
+#include "skin/SkinColours.h"
 #include "skin/SkinKinds.h"
 #include "util/Utf16Text.h"
 
@@ -14,11 +15,8 @@
 #include <array>
 
 namespace {
+using namespace skin_colour;
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kSilver = 0xC0C0C0;
-constexpr uint32_t kRed = 0x0000FF;
 constexpr uint32_t kStateLedColour = 0xF0CAA6; // A6 CA F0 as 0x00BBGGRR
 constexpr int kHeadingSize = 12;
 constexpr int kLabelSize = 10;
