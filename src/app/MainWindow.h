@@ -34,6 +34,9 @@ class TBalloonHint;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
+    // Interval of the keep-alive timer.
+    static constexpr int kKeepAliveMs = 10000;
+
     explicit TForm1(const StartOptions& options);
     ~TForm1() override;
 

@@ -28,7 +28,6 @@ Q_LOGGING_CATEGORY(lcApp, "vx70lum.app")
 namespace {
 TForm1* mainForm = nullptr;
 
-constexpr int kKeepAliveMs = 10000;
 constexpr int kDestroyWaitMs = 5000;
 constexpr int kShowNotifyPauseMs = 200;
 const QString kInstanceCaption = QStringLiteral("Talvenor Dual KB Gaming Device Semaphore");

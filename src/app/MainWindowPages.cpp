@@ -20,7 +20,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
 using namespace skin_colour;
-constexpr int kKeepAliveMs = 10000;
 constexpr int kForegroundWaitMs = 1000;
 constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
