@@ -1,8 +1,8 @@
 // What the main skin's elements do, profile export and import, and the
 // private window messages the main window receives.
 #include "app/MainWindow.h"
-#include "app/texts/Language.h"
-#include "app/texts/TextTables.h"
+#include "texts/Language.h"
+#include "texts/TextTables.h"
 #include "macro/MacroStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/TypeText.h"

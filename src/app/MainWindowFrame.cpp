@@ -2,9 +2,9 @@
 // rule, the start step, closing and destruction.
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
-#include "app/texts/Language.h"
-#include "app/texts/InterfaceFont.h"
-#include "app/texts/TextAppliers.h"
+#include "texts/Language.h"
+#include "texts/InterfaceFont.h"
+#include "texts/TextAppliers.h"
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
 #include "keyboard/pages/KeyboardPages.h"

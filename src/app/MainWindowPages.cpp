@@ -1,8 +1,8 @@
 // Which device the main window shows, its page tabs and header captions, the
 // profile menu, showing the window and the keep-alive tick.
 #include "app/MainWindow.h"
-#include "app/texts/InterfaceFont.h"
-#include "app/texts/TextTables.h"
+#include "texts/InterfaceFont.h"
+#include "texts/TextTables.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"

@@ -3,7 +3,7 @@
 // skin elements, the progress sink, pending updates, the profile manager
 // exchange and closing the other windows.
 #include "app/MainWindow.h"
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 #include "skin/BalloonHint.h"
 #include "skin/CenterEdit.h"
 #include "skin/SkinImage.h"

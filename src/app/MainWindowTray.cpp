@@ -1,7 +1,7 @@
 // The tray icon with its menu and states, the main window's pop-up menus and
 // the key-function menu built from its data.
 #include "app/MainWindow.h"
-#include "app/texts/Language.h"
+#include "texts/Language.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "skin/SkinImage.h"
 #include "util/ProcessState.h"

@@ -1,6 +1,6 @@
 #include "skin/MainSkinLayout.h"
 
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 #include "skin/SkinKinds.h"
 #include "skin/SkinColours.h"
 #include "util/ProcessState.h"

@@ -4,7 +4,7 @@
 // (TSkinButton) follow the mouse, draw their looks and captions into the
 // page's work bitmap and report clicks to the page's event function.
 #include "skin/SkinFile.h"
-#include "util/Bitmap24.h"
+#include "image/Bitmap24.h"
 
 #include <QFont>
 #include <QPointer>

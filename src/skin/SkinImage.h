@@ -2,7 +2,7 @@
 // The image control of a skin page: shows the page's work bitmap itself (no
 // copy: pages are large and many) at its own size, with the rubber band drawn
 // over it, and hands mouse down, move and up to the page.
-#include "util/Bitmap24.h"
+#include "image/Bitmap24.h"
 
 #include <QImage>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinInternal.h"
-#include "skin/JpegDecoder.h"
-#include "util/BmpReader.h"
+#include "image/JpegDecoder.h"
+#include "image/BmpReader.h"
 #include "util/FileIo.h"
 #include "util/IniFile.h"
 

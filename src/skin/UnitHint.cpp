@@ -1,6 +1,6 @@
 #include "skin/UnitHint.h"
 
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinColours.h"
 #include "util/ProcessState.h"

@@ -3,7 +3,7 @@
 // program folder (config and instance lock there) with the built skin set;
 // clicks go to the main page's image control as real mouse events.
 #include "app/MainWindow.h"
-#include "app/texts/Language.h"
+#include "texts/Language.h"
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/ProfileFiles.h"
 #include "sim/KeyboardEmulator.h"

@@ -2,7 +2,7 @@
 // switching, device navigation, the unsupported-firmware captions, demo mode,
 // and unplugging and replugging the keyboard.
 #include "MainWindowFixture.h"
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 #include "keyboard/pages/KeyboardPages.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // Building the main window's page from skin_main.ini.
 #include "SkinFixture.h"
-#include "app/texts/Language.h"
+#include "texts/Language.h"
 #include "skin/CenterEdit.h"
 #include "skin/MainSkinLayout.h"
 #include "util/ProcessState.h"

@@ -1,7 +1,7 @@
 // The skinned message box: results, element styles and the unattended answer.
 #include "SkinFixture.h"
-#include "app/texts/Language.h"
-#include "app/texts/TextTables.h"
+#include "texts/Language.h"
+#include "texts/TextTables.h"
 #include "skin/UnitHint.h"
 #include "util/ProcessState.h"
 

@@ -1,6 +1,6 @@
-#include "app/texts/InterfaceFont.h"
-#include "app/texts/Language.h"
-#include "app/texts/TextAppliers.h"
+#include "texts/InterfaceFont.h"
+#include "texts/Language.h"
+#include "texts/TextAppliers.h"
 #include "util/ProcessState.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "app/texts/Language.h"
-#include "app/texts/TextTables.h"
+#include "texts/Language.h"
+#include "texts/TextTables.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "keyboard/pages/KeyboardPages.h"
 
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"

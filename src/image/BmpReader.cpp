@@ -1,4 +1,4 @@
-#include "util/BmpReader.h"
+#include "image/BmpReader.h"
 
 #include "util/FileIo.h"
 

@@ -1,4 +1,4 @@
-#include "util/Bitmap24.h"
+#include "image/Bitmap24.h"
 
 #include <QGuiApplication>
 #include <algorithm>

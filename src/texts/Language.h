@@ -1,7 +1,7 @@
 #pragma once
 // Choice of the interface language: the stored setting, the system language,
 // the language menu and the switch at run time.
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 
 #include <QLocale>
 #include <QString>

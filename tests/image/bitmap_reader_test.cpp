@@ -1,7 +1,9 @@
 // BMP reader, mask runs, JPEG decoding and the pixel helpers.
-#include "SkinFixture.h"
-#include "skin/JpegDecoder.h"
-#include "util/BmpReader.h"
+#include "support/BmpWriter.h"
+
+#include <gtest/gtest.h>
+#include "image/JpegDecoder.h"
+#include "image/BmpReader.h"
 
 #include <csetjmp>
 #include <jpeglib.h>

@@ -1,5 +1,5 @@
 // Simplified Chinese interface texts: entry for entry the messages of the English table.
-#include "app/texts/TextTableData.h"
+#include "texts/TextTableData.h"
 
 #include <iterator>
 

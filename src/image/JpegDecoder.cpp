@@ -1,4 +1,4 @@
-#include "skin/JpegDecoder.h"
+#include "image/JpegDecoder.h"
 
 #include <csetjmp>
 #include <cstdio>

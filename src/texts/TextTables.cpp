@@ -1,6 +1,6 @@
-#include "app/texts/TextTables.h"
-#include "app/texts/Language.h"
-#include "app/texts/TextTableData.h"
+#include "texts/TextTables.h"
+#include "texts/Language.h"
+#include "texts/TextTableData.h"
 
 #include <QStringList>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // The raw tables, one source file each (UTF-8).
-#include "app/texts/TextTables.h"
+#include "texts/TextTables.h"
 
 extern const char* const kEnglishTexts[kTextCount];
 extern const char* const kSimplifiedChineseTexts[kTextCount];

@@ -4,7 +4,7 @@
 // converted to 24-bit BGR. Every size and offset in the headers is checked
 // against the file, so a lying or truncated file gives no bitmap instead of a
 // read outside the buffer.
-#include "util/Bitmap24.h"
+#include "image/Bitmap24.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // English interface texts. Entry 0 names the table in Chinese, entry 1 is the
 // language menu caption, entries 2..4 choose the interface font.
-#include "app/texts/TextTableData.h"
+#include "texts/TextTableData.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "app/texts/TextAppliers.h"
+#include "texts/TextAppliers.h"
 
 #include <QObject>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 // JPEG skin pictures decoded with libjpeg at its fastest setting into 24-bit BGR.
-#include "util/Bitmap24.h"
+#include "image/Bitmap24.h"
 
 #include <QByteArray>
 
