@@ -117,11 +117,11 @@ bool TForm1::Initialise()
     LoadLanguageSetting();
     ChooseTextTables();
     CreateHidController();
+    windowSides_.clear();
     if (!CreateDeviceObjects(DeviceFactories(), ShowPlainMessage)) {
         ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
     }
-    AttachWindowSides();
     tray_->CreateTrayIcon();
     UpdateTrayState(0);
     if (!BuildMainLayout()) {
