@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <cstring>
 
 using namespace setup;
@@ -120,6 +121,12 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
 
     tap_ = new TKeyTap([this](const TapKey& key) { return HandleKeystroke(key); }, [this] { OnTapSuspended(); }, this);
     insertHeader_ = DefaultMacroRecord();
+    // Another window of the program taking the keyboard (a message box, a
+    // file dialog) ends recording.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (recorder_.recording && window && window != windowHandle())
+            StopRecording();
+    });
 
     connect(macroList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         OnMacroRowClicked(macroList_->row(item));

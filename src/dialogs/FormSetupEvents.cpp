@@ -21,7 +21,9 @@ using namespace setup;
 
 bool TFormSetup::KeyCaptureActive() const
 {
-    return (mode_ == ComboKey || mode_ == FireKey) && keyEdit_->isVisible();
+    // The key field captures while it has the focus (or would have it when
+    // the window is active), so the number fields still take digits.
+    return (mode_ == ComboKey || mode_ == FireKey) && keyEdit_->isVisible() && focusWidget() == keyEdit_;
 }
 
 bool TFormSetup::HandleKeystroke(const TapKey& tap)
