@@ -324,6 +324,16 @@ void TFormSetup::LayOutNumberField(TSkin* page, const QString& field, const QStr
     element->textRect.right += dx;
     SetButtonImages(page, field, skinDir, picture, picture, picture, picture, false);
     PlaceOn(page, field, control);
+    // The unit caption ("ms") follows its field.
+    if (field == u"Edit_Fixed_Delay")
+        if (TSkinButton* unit = FindButton(page, S("Caption Edit Delay"))) {
+            const int shift = element->main.rect.right + 4 - unit->main.rect.left;
+            for (TRect* r : {&unit->main.rect, &unit->textRect, &unit->elementRect}) {
+                r->left += shift;
+                r->right += shift;
+            }
+            RefreshButtons(page, QString(), false);
+        }
 }
 
 TCenterEdit* TFormSetup::NumberEdit(const QString& field) const
@@ -741,14 +751,11 @@ void TFormSetup::ShowWorking()
             break;
         }
     ShowDelayRadios(page, w);
-    SetButtonOn(page, S("Record After"), w.recordFlags & kRecordModeAfter);
-    SetButtonOn(page, S("Record Before"), !(w.recordFlags & kRecordModeAfter));
-    SetButtonOn(page, S("BUTTON_LoopTimes"), w.repeatTimes);
-    SetButtonOn(page, S("BUTTON_LoopTimes_Until_Press"), w.repeatUntilPressed);
-    SetButtonOn(page, S("BUTTON_LoopTimes_Until_Release"), w.repeatWhileHeld);
-    SetButtonOn(page, S("Repeat Times"), w.repeatTimes);
-    SetButtonOn(page, S("Repeat Always"), w.repeatUntilPressed);
-    SetButtonOn(page, S("Repeat Break"), w.repeatWhileHeld);
+    ChooseRadio(page, {S("Record Before"), S("Record After")}, (w.recordFlags & kRecordModeAfter) ? 1 : 0);
+    const int repeatMode = w.repeatTimes ? 0 : w.repeatUntilPressed ? 1 : w.repeatWhileHeld ? 2 : -1;
+    ChooseRadio(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"), S("BUTTON_LoopTimes_Until_Release")},
+                repeatMode);
+    ChooseRadio(page, {S("Repeat Times"), S("Repeat Always"), S("Repeat Break")}, repeatMode);
     if (mode_ == MacroManager) {
         RefreshEventList();
         UpdateMacroButtons();
@@ -762,9 +769,18 @@ void TFormSetup::ShowDelayRadios(TSkin* page, const MacroRecord& header)
     const bool on = header.recordFlags & kRecordDelays;
     const bool fixed = header.recordFlags & kRecordFixedDelay;
     SetButtonOn(page, S("BUTTON_Delay_ON_OFF"), on);
-    SetButtonOn(page, S("BUTTON_Delay_ON"), on && !fixed);
-    SetButtonOn(page, S("BUTTON_Delay_OFF"), !on);
-    SetButtonOn(page, S("BUTTON_Delay_ON_FIXED"), on && fixed);
+    ChooseRadio(page, {S("BUTTON_Delay_ON"), S("BUTTON_Delay_OFF"), S("BUTTON_Delay_ON_FIXED")}, !on ? 1 : fixed ? 2 : 0);
+}
+
+// One radio of a group on (switching one off would clear the whole group).
+void TFormSetup::ChooseRadio(TSkin* page, const QStringList& names, int chosen)
+{
+    if (chosen >= 0 && chosen < names.size())
+        SetButtonOn(page, names[chosen], true);
+    else
+        for (const QString& name : names)
+            if (IsButtonOn(page, name))
+                SetButtonOn(page, name, false);
 }
 
 void TFormSetup::ApplyDelayRadio(TSkin* page, MacroRecord& header, const QString& name)

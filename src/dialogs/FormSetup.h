@@ -148,6 +148,7 @@ private:
     void UpdateInsertPage();
     void ApplyDelayRadio(TSkin* page, MacroRecord& header, const QString& name);
     void ShowDelayRadios(TSkin* page, const MacroRecord& header);
+    static void ChooseRadio(TSkin* page, const QStringList& names, int chosen);
 
     // Key modes.
     void SetUpCombo();

@@ -49,6 +49,7 @@ void TFormSetup::SetKeyField(uint16_t word)
 {
     const QString name = KeyNameOfWord(word);
     keyEdit_->setText(name);
+    keyEdit_->deselect();
     keyWord_ = name.isEmpty() ? 0 : static_cast<uint16_t>(word & 0xBFFF);
 }
 

@@ -98,8 +98,7 @@ TSkinRowList::TSkinRowList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    viewport()->setAutoFillBackground(true);
+    viewport()->setAutoFillBackground(false);
     QPalette p = palette();
     p.setColor(QPalette::Base, QColor(24, 26, 30));
     p.setColor(QPalette::Text, kRowText);
@@ -146,6 +145,16 @@ void TSkinRowList::PaintRowBackground(QPainter& painter, const QRect& rect, bool
     }
     if (selected)
         painter.fillRect(rect, kSelectionTint);
+}
+
+void TSkinRowList::paintEvent(QPaintEvent* event)
+{
+    // The page shows through below the last row as well.
+    {
+        QPainter painter(viewport());
+        PaintRowBackground(painter, viewport()->rect(), false);
+    }
+    QListWidget::paintEvent(event);
 }
 
 void TSkinRowList::mousePressEvent(QMouseEvent* event)
