@@ -11,6 +11,7 @@
 // the simulated HID device forwards through the controller's queue.
 #include "device/HidController.h"
 #include "keyboard/KeyboardProtocol.h"
+#include "sim/BootLoader.h"
 #include "sim/TrafficLog.h"
 #include "util/EventWait.h"
 
@@ -222,9 +223,15 @@ public:
     // bytes fill the report after the type byte.
     void SendInputReport(uint8_t type, const QByteArray& bytes = {});
 
+    // --- boot loader (feature reports 5 and 6) ---
+    BootLoader& Loader() { return bootLoader_; }
+    const BootLoader& Loader() const { return bootLoader_; }
+
 signals:
     // The keyboard wants to disappear from the bus (fault injection).
     void UnplugRequested();
+    // The keyboard has left the bus for a reboot and comes back after downMs.
+    void RestartRequested(int downMs);
 
 private:
     struct Preview {
@@ -273,4 +280,5 @@ private:
     bool numLock_ = true;
     bool capsLock_ = false;
     bool scrollLock_ = false;
+    BootLoader bootLoader_;
 };
