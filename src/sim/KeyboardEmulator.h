@@ -10,6 +10,7 @@
 // latency on a timer of the GUI thread and then goes to the input sink, which
 // the simulated HID device forwards through the controller's queue.
 #include "device/HidController.h"
+#include "sim/BootLoader.h"
 #include "sim/EmulatorMemoryFile.h"
 #include "sim/EmulatorProtocol.h"
 #include "sim/TrafficLog.h"
@@ -153,9 +154,15 @@ public:
     // bytes fill the report after the type byte.
     void SendInputReport(uint8_t type, const QByteArray& bytes = {});
 
+    // --- boot loader (feature reports 5 and 6) ---
+    BootLoader& Loader() { return bootLoader_; }
+    const BootLoader& Loader() const { return bootLoader_; }
+
 signals:
     // The keyboard wants to disappear from the bus (fault injection).
     void UnplugRequested();
+    // The keyboard has left the bus for a reboot and comes back after downMs.
+    void RestartRequested(int downMs);
 
 private:
     struct Preview {
@@ -208,4 +215,5 @@ private:
     bool numLock_ = true;
     bool capsLock_ = false;
     bool scrollLock_ = false;
+    BootLoader bootLoader_;
 };
