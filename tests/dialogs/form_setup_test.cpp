@@ -2,6 +2,7 @@
 // elements, keystrokes through the tap, typed names and field values.
 #include "dialogs/FormSetup.h"
 #include "platform/KeyTap.h"
+#include "skin/CenterEdit.h"
 #include "texts/Language.h"
 #include "util/KeyTable.h"
 #include "util/ProcessState.h"
@@ -321,4 +322,52 @@ TEST_F(FormSetupTest, SelectModePicksAMacroAndItsRepeatMode)
     EXPECT_EQ(record.repeatUntilPressed, 1);
     EXPECT_TRUE(record.data.kind & kKindRepeatUntilPressed);
     EXPECT_EQ(record.repeatCount, 4);
+}
+
+TEST_F(FormSetupTest, CopyDeleteAndDeleteAllInTheManager)
+{
+    MacroRecord record = DefaultMacroRecord();
+    ASSERT_EQ(Run(MacroManager, record, [](TFormSetup* f) {
+                  f->ClickElement("BUTTON_New");
+                  f->TypeMacroName("Base");
+                  f->CommitMacroName();
+                  f->ClickElement("BUTTON_Delay_OFF");
+                  f->ClickElement("BUTTON_Start_Record");
+                  Press(f, kScanA, 0);
+                  Release(f, kScanA, 5);
+                  f->ClickElement("BUTTON_Start_Record");
+                  f->ClickElement("BUTTON_Copy"); // a copy named Copy-00000, then renamed
+                  f->TypeMacroName("Second");
+                  f->CommitMacroName();
+                  EXPECT_EQ(GetMacroStore().Count(), 2);
+                  EXPECT_EQ(f->Events().Count(), 2);
+                  f->ClickElement("Macro_Item_Delete_All"); // confirmed
+                  EXPECT_EQ(f->Events().Count(), 0);
+                  f->PickMenuItem(0);
+                  f->ClickElement("BUTTON_Delete"); // Base goes; Second moves up and stays selected
+                  EXPECT_EQ(GetMacroStore().Count(), 1);
+                  f->ClickElement("Ok");
+              }),
+              1);
+    EXPECT_EQ(record.name.Text(), "Second");
+    EXPECT_EQ(record.data.eventCount, 0);
+}
+
+TEST_F(FormSetupTest, KeyFieldCapturesOnlyWhileFocused)
+{
+    MacroRecord record = KeyRecord(kKindFireKey);
+    EXPECT_EQ(Run(FireKey, record, [](TFormSetup* f) {
+                  EXPECT_TRUE(f->HandleKeystroke(TapKey{kScanA, 0, 1}));
+                  EXPECT_EQ(f->KeyFieldText(), "A");
+                  for (TCenterEdit* field : f->findChildren<TCenterEdit*>())
+                      if (!field->isHidden()) {
+                          field->setFocus(); // a number field
+                          break;
+                      }
+                  EXPECT_FALSE(f->HandleKeystroke(TapKey{kScanB, 0, 2}));
+                  EXPECT_EQ(f->KeyFieldText(), "A");
+                  f->ClickElement("Ok");
+              }),
+              1);
+    EXPECT_EQ(record.data.events[0], 0x0004);
 }
