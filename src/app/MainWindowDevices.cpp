@@ -57,6 +57,8 @@ void TForm1::CreateHidController()
     if (options_.simulate) {
         auto* controller = new SimHidController(this);
         simulatedKeyboard_ = new KeyboardEmulator(this);
+        // Like a real keyboard, it keeps what was written to it between runs.
+        simulatedKeyboard_->KeepMemoryIn(configDir + kEmulatorMemoryFileName);
         if (!options_.traceFile.isEmpty() && !simulatedKeyboard_->SetTraceFile(options_.traceFile))
             qCWarning(lcApp) << "cannot write the traffic log" << options_.traceFile;
         controller->PlugIn(simulatedKeyboard_);

@@ -2,10 +2,11 @@
 #include "keyboard/ClassDevice5172.h"
 #include "device/DeviceMatch.h"
 #include "device/DeviceTable.h"
+#include "keyboard/BuiltinFirmware.h"
+#include "keyboard/FirmwareImage.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
 
-#include <QRegularExpression>
 #include <cstring>
 
 using namespace kbd;
@@ -271,21 +272,30 @@ void TClassDevice5172::DeleteDataFiles() { DeleteProfileDataFiles(); }
 QString TClassDevice5172::ProfileFileExtension() { return QString::fromLatin1(kProfileFileExtension); }
 QString TClassDevice5172::ProfileFileTypeName() { return QString::fromLatin1(kProfileFileTypeName); }
 
-// SEAM: the firmware module owns the image checks; these three give the names
-// it works with until it takes them over.
 QString TClassDevice5172::FirmwareIdentity() { return QStringLiteral("QN-5172-PX3316C"); }
 QString TClassDevice5172::FirmwareFileMask() { return FirmwareIdentity() + QStringLiteral("-\?\?\?\?\?\?-*.\?\?-\?\?\?\?-\?\?\?\?"); }
 
 bool TClassDevice5172::ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber)
 {
-    // <identity>-<date>-<field>.<field>-<version hex4>-<image sum hex4>.hex
-    static const QRegularExpression pattern(
-        QStringLiteral("^QN-5172-PX3316C-[^-]*-[^.]*\\.[^-]*-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})\\.hex$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(name);
-    if (!match.hasMatch())
-        return false;
-    version = match.captured(1).toInt(nullptr, 16);
-    secondNumber = match.captured(2).toUInt(nullptr, 16);
-    return true;
+    int sum = -1;
+    const bool parsed = ::ParseFirmwareFileName(FirmwareIdentity(), name, version, sum);
+    secondNumber = static_cast<uint32_t>(sum);
+    return parsed;
+}
+
+void TClassDevice5172::ResetFirmwareImage()
+{
+    const QString name = QString::fromLatin1(kBuiltinFirmwareName);
+    uint32_t sum = 0;
+    int version = -1;
+    if (ParseFirmwareFileName(name, version, sum) && version >= MinFirmwareVersion() &&
+        version <= MaxFirmwareVersion()) {
+        firmwareFileVersion = version;
+        firmwareFileName = name;
+        builtinFirmwareData = kBuiltinFirmwareImage;
+        builtinFirmwareLength = kBuiltinFirmwareLength;
+        return;
+    }
+    TClassDevice::ResetFirmwareImage();
+    qCritical("%s, \"%s\" define Error!", "VX70LUM", kBuiltinFirmwareName);
 }

@@ -88,6 +88,8 @@ public:
     QString FirmwareFileMask() override;
     QString FirmwareIdentity() override;
     bool ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber) override;
+    // Offers the built-in image.
+    void ResetFirmwareImage() override;
 
     // --- commands and transfers ---
     // One command; EndWrite, EndPreview and ResetProfile first clear lockKeyOverrides.
