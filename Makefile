@@ -8,7 +8,7 @@ deps:
 	@tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DVX_WERROR=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Starts the program with the emulated keyboard.

@@ -130,7 +130,7 @@ bool TClassDevice::SendCommand(int command, int parameter, const uint8_t* data, 
             if (ok && written == reportLength) {
                 PumpUntil([this, command, serial] {
                     return serial != attachSerial || !IsConnected() || lastReplyCommand == command;
-                }, kReplyTimeout);
+                }, ReplyTimeout());
                 result = serial == attachSerial && lastReplyCommand == command;
             }
         }

@@ -149,9 +149,16 @@ public:
     // Gives the object page `index`; it replaces (and destroys) the previous one.
     void SetPage(int index, std::unique_ptr<TDevicePage> page);
 
+    // How long a command waits for its reply: kReplyTimeout. Only tests
+    // shorten it, where what they check does not depend on its length.
+    std::chrono::milliseconds ReplyTimeout() const { return replyTimeout_; }
+    void SetReplyTimeout(std::chrono::milliseconds timeout) { replyTimeout_ = timeout; }
+
 private:
     bool TransferAllowed() const;
     bool FeatureTransfer(int reportId, uint8_t* data, int length, bool set);
+
+    std::chrono::milliseconds replyTimeout_ = kReplyTimeout;
 };
 
 // The HID controller every device object talks through (the main window's).

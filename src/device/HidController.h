@@ -85,7 +85,9 @@ public:
     // Closes the device, marks it not checked out and sets the variable to null.
     void CheckIn(THidDevice*& device);
 
-    // Kept for its documented meaning; read threads here block on the device.
+    // Pause in ms between the reads of a polling read thread. The read threads
+    // here block on the device instead of polling, so it changes nothing; the
+    // main window still sets it to 0 (no pause), the value a polling backend needs.
     int readThreadSleepTime = 0;
 
     // Every device the controller knows (plugged in, or unplugged and still

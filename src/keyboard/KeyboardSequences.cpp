@@ -22,7 +22,7 @@ void TClassDevice5172::WaitWhileBusy()
     // Being busy here means we run inside that command's own reply wait, which
     // cannot end before we return: wait no longer than a reply may take.
     if (busy && IsConnected())
-        PumpUntil([this] { return !busy || !IsConnected(); }, kReplyTimeout);
+        PumpUntil([this] { return !busy || !IsConnected(); }, ReplyTimeout());
 }
 
 // --- reading the keyboard ---

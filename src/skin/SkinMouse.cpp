@@ -204,7 +204,8 @@ bool ClickIsEvent(TSkin* page, TSkinButton* button, bool down, bool foreground)
     }
 }
 
-// Step 6: returns false when the page was destroyed by an event function.
+// Runs the event function of each element a click landed on. False when one
+// of them destroyed the page: the caller must not touch it any more.
 bool HandleClicks(TSkin* page, bool down, bool foreground)
 {
     for (size_t i = 0; i < page->buttons.size(); ++i) {

@@ -63,9 +63,11 @@ TEST_F(MainWindowTest, TabsSwitchThePageAndItsCaption)
         ASSERT_TRUE(pages);
         const QObjectList& children = form->children();
         const auto indexOf = [&children](TSkin* skin) { return children.indexOf(skin->image.data()); };
-        for (int other = 0; other < 3; ++other)
-            if (other != c.page)
+        for (int other = 0; other < 3; ++other) {
+            if (other != c.page) {
                 EXPECT_GT(indexOf(pages->Page(c.page)), indexOf(pages->Page(other)));
+            }
+        }
     }
 }
 
@@ -142,15 +144,19 @@ TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
     for (QAction* action : menu->actions()) {
         const QString name = action->objectName();
         if (name.startsWith("MouseBtn") || name == "FireButton" || name == "Dpi" || name == "ReportRate"
-            || name == "Shift")
+            || name == "Shift") {
             EXPECT_FALSE(action->isVisible()) << name.toStdString();
-        if (name == "MultiMedia" || name == "KeyDisabled" || name == "HotKey")
+        }
+        if (name == "MultiMedia" || name == "KeyDisabled" || name == "HotKey") {
             EXPECT_TRUE(action->isVisible()) << name.toStdString();
+        }
     }
     // Captions come from the text tables.
-    for (QAction* action : menu->actions())
-        if (action->objectName() == "KeyDisabled")
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == "KeyDisabled") {
             EXPECT_EQ(action->text(), "Button off");
+        }
+    }
 }
 
 TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)

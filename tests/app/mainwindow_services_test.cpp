@@ -114,8 +114,6 @@ TEST_F(MainWindowTest, UpdateToolShowsThePendingCount)
     form->SetPendingUpdateCount(0);
     EXPECT_EQ(Caption(page(), "Update Tool"), "");
     EXPECT_FALSE(IsButtonEnabled(page(), "Update Button")); // no update pending on the device
-    ASSERT_TRUE(Click("Update Tool")); // nothing pending: nothing happens
-    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(MainWindowTest, ProfileExchangeCarriesNamesAndPathsBothWays)

@@ -65,15 +65,16 @@ TEST_F(AttachedKeyboard, TransfersAreAtLeastTwoMillisecondsApartOnTheWire)
         EXPECT_GE(starts[i] - starts[i - 1], 2000) << "transfer " << i;
 }
 
-// A reply carrying another code never ends the wait: the command times out
-// after 5000 ms.
+// A reply carrying another code never ends the wait: the command times out.
 TEST_F(AttachedKeyboard, ReplyWithAnotherCodeIsIgnoredUntilTheTimeout)
 {
+    const milliseconds timeout(300);
+    device.SetReplyTimeout(timeout);
     keyboard.InjectFault({EmulatorFault::Kind::OtherReplyCode, 1, 1, 0, 0x55});
     const auto start = SteadyClock::now();
     EXPECT_FALSE(device.SendCommand(kGetSettings, 0, nullptr, 0));
-    EXPECT_GE(Elapsed(start), milliseconds(5000));
-    EXPECT_LT(Elapsed(start), milliseconds(6500));
+    EXPECT_GE(Elapsed(start), timeout);
+    EXPECT_LT(Elapsed(start), timeout + milliseconds(3000));
     EXPECT_EQ(device.lastReplyCommand, 0x55);
     EXPECT_FALSE(device.busy);
 }

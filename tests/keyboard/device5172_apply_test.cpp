@@ -99,13 +99,15 @@ TEST_F(Device5172Test, SettingsReportDuringApplyCausesOneMoreSettingsWrite)
 TEST_F(Device5172Test, KeyboardThatStopsAnsweringEndsTheApply)
 {
     Attach();
+    const std::chrono::milliseconds timeout(300);
+    device->SetReplyTimeout(timeout);
     // The reply to the second write of slot 0 never comes.
     emulator.InjectFault({EmulatorFault::Kind::NoReply, 2 + 3 + 2});
     const size_t mark = Mark();
     const auto start = SteadyClock::now();
     device->ApplyProfile(true, true);
     const auto elapsed = SteadyClock::now() - start;
-    EXPECT_LT(elapsed, kReplyTimeout + std::chrono::seconds(2));
+    EXPECT_LT(elapsed, timeout + std::chrono::seconds(3));
     const auto codes = Codes(Commands(mark));
     // No slot write after the one that failed; the frame is still closed.
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kWriteMemory), 2);

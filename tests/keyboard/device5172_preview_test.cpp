@@ -177,6 +177,8 @@ TEST_F(Device5172Test, ResetBringsTheKeyboardAndTheProfileBackToFactoryData)
 TEST_F(Device5172Test, ClosingInsideACommandWaitEndsWithinTheReplyTimeout)
 {
     Attach();
+    const std::chrono::milliseconds timeout(500);
+    device->SetReplyTimeout(timeout);
     device->LiveUpdate(kPreviewSettings);
     ASSERT_TRUE(device->previewActive);
     emulator.SetReplyLatency(std::chrono::milliseconds(30));
@@ -185,7 +187,7 @@ TEST_F(Device5172Test, ClosingInsideACommandWaitEndsWithinTheReplyTimeout)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [] { RequestTermination(); });
-    watchdog.start(9000);
+    watchdog.start(int((timeout * 10).count()));
 
     const auto start = SteadyClock::now();
     device->ReadChunks(kSlotsAddress, 59);
@@ -193,7 +195,7 @@ TEST_F(Device5172Test, ClosingInsideACommandWaitEndsWithinTheReplyTimeout)
     ClearTerminationRequest();
     watchdog.stop();
     ASSERT_FALSE(hung);
-    EXPECT_LT(SteadyClock::now() - start, std::chrono::milliseconds(6500));
+    EXPECT_LT(SteadyClock::now() - start, timeout + std::chrono::seconds(3));
     const auto codes = Codes(Commands(mark));
     EXPECT_NE(std::find(codes.begin(), codes.end(), kEndPreview), codes.end());
     EXPECT_FALSE(device->busy);

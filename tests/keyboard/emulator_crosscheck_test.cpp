@@ -100,14 +100,15 @@ TEST_F(Device5172Test, AppliedProfileOutlivesARestartOfTheKeyboard)
     // back from its memory file, and the program adopts what it holds.
     device.reset();
     controller.Unplug(&emulator);
+    KeyboardProfiles fresh;
+    fresh.SetProfileDefaults(-1);
+    fresh.SaveProfiles(-1);
     KeyboardEmulator restarted;
     ASSERT_TRUE(restarted.KeepMemoryIn(memoryFile));
     EXPECT_EQ(restarted.Memory(), emulator.Memory());
     controller.PlugIn(&restarted);
     device = std::make_unique<TClassDevice5172>();
     device->SetWindowSide(&window);
-    profiles().SetProfileDefaults(-1);
-    profiles().SaveProfiles(-1);
     ASSERT_EQ(device->RefreshAttachment(), 1);
     EXPECT_EQ(profiles().records[0].deviceSettings.settings.gameMode, 1);
     EXPECT_EQ(profiles().records[0].deviceSettings.settings.sideEffect, 9);

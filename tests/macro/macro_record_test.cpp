@@ -22,7 +22,7 @@ TEST(MacroRecord, TemplateAndDefaultRecordBytes)
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes), 300).toHex(), expected.toHex());
 }
 
-TEST(MacroRecord, EventWordsDecodeAsDocumented)
+TEST(MacroRecord, EventWordsDecodeIntoActionClassAndCode)
 {
     struct Case {
         uint16_t word;
