@@ -3,7 +3,9 @@
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
+#include "app/UpdateWindowLink.h"
 #include "skin/UnitHint.h"
+#include "update/FormUpdate.h"
 
 #include <QApplication>
 #include <exception>
@@ -15,8 +17,9 @@ int main(int argc, char** argv)
     try {
         TForm1 form(ParseStartOptions(app.arguments()));
         // The other windows follow in their fixed order, even when the main
-        // window asked to end; of them only the message box exists so far.
+        // window asked to end.
         MessageBoxForm();
+        LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
         return app.exec();
     } catch (const std::exception& error) {
