@@ -82,8 +82,12 @@ int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool use
     if (!hooks_.runFirmwareUpdate)
         return -1;
     SetButtonEnabled(progressPage_.get(), kProgressBar, true);
-    return hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, progressPage_.get(), confirmOffered, useOffered,
-                                    kProgressBar, kState);
+    const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, progressPage_.get(), confirmOffered,
+                                                useOffered, kProgressBar, kState);
+    // The keyboard's re-attach brings the main window up; the result stays on top.
+    raise();
+    activateWindow();
+    return result;
 }
 
 void TFormUpdate::UpdateRun()
