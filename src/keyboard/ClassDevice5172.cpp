@@ -23,7 +23,6 @@ TClassDevice5172::TClassDevice5172()
     : TClassDevice(kVendorId, kProductId)
 {
     ReadProfileSettings(*this);
-    RegisterProfileOwner(this);
     executablePaths = {};
     layout_.Clear();
 
@@ -37,14 +36,10 @@ TClassDevice5172::TClassDevice5172()
     QObject::connect(&snapshotTimer_, &QTimer::timeout, [this] { OnSnapshotTick(); });
 }
 
-TClassDevice5172::~TClassDevice5172()
-{
-    if (ProfileOwner() == this)
-        RegisterProfileOwner(nullptr);
-}
+TClassDevice5172::~TClassDevice5172() = default;
 
-ProfileRecord& TClassDevice5172::SelectedRecord() { return profileRecords[static_cast<size_t>(selectedProfile)]; }
-ProfileRecord& TClassDevice5172::ActiveRecord() { return profileRecords[static_cast<size_t>(activeProfile)]; }
+ProfileRecord& TClassDevice5172::SelectedRecord() { return profiles_.records[static_cast<size_t>(selectedProfile)]; }
+ProfileRecord& TClassDevice5172::ActiveRecord() { return profiles_.records[static_cast<size_t>(activeProfile)]; }
 
 // --- attach and detach ---
 
@@ -116,7 +111,7 @@ void TClassDevice5172::HandleReadData(const uint8_t* data)
     else if (address >= kSlotsAddress && address + count <= kMemoryEnd)
         offset = address - kSlotsAddress + static_cast<int>(offsetof(KeyboardImage, slotImages));
     if (offset >= 0)
-        std::memcpy(reinterpret_cast<uint8_t*>(&keyboardImage) + offset, data + 4, static_cast<size_t>(count));
+        std::memcpy(reinterpret_cast<uint8_t*>(&profiles_.image) + offset, data + 4, static_cast<size_t>(count));
 }
 
 // --- profiles and pages ---
@@ -158,10 +153,10 @@ void TClassDevice5172::Reload(bool)
 void TClassDevice5172::DiscardChanges(bool exiting)
 {
     snapshotTimer_.stop();
-    if (window_ && rememberedRepeatDelay >= 0 && rememberedRepeatRate >= 0)
+    if (window_ && profiles_.rememberedRepeatDelay >= 0 && profiles_.rememberedRepeatRate >= 0)
         window_->RestoreRepeatSettings();
     if (!exiting) {
-        LoadProfiles(-1);
+        profiles_.LoadProfiles(-1);
         suppressPreview = true;
         SelectProfile(activeProfile);
         suppressPreview = false;
@@ -182,8 +177,8 @@ void TClassDevice5172::ResetCurrentProfile()
 {
     if (window_)
         window_->ClearKeySelection();
-    SetProfileDefaults(selectedProfile);
-    SaveProfiles(selectedProfile);
+    profiles_.SetProfileDefaults(selectedProfile);
+    profiles_.SaveProfiles(selectedProfile);
     ResetKeyboardProfile();
     if (window_)
         window_->RefreshPages();
@@ -194,10 +189,10 @@ bool TClassDevice5172::AcceptsFileName(const QString& fileName) { return IsFreeP
 bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QString& fileName)
 {
     if (!import) {
-        ExportProfile(profile, fileName);
+        profiles_.ExportProfile(profile, fileName);
         return true;
     }
-    const bool imported = ImportProfile(profile, fileName);
+    const bool imported = profiles_.ImportProfile(profile, fileName);
     if (imported && window_)
         window_->RefreshPages();
     return imported;
@@ -205,19 +200,19 @@ bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QStri
 
 namespace {
 // Profile p, or the selected one when p < 0; null beyond the five.
-ProfileRecord* RecordOf(int profile, int selected)
+ProfileRecord* RecordOf(KeyboardProfiles& profiles, int profile, int selected)
 {
     if (profile < 0)
         profile = selected;
     if (profile < 0 || profile >= kProfileCount)
         return nullptr;
-    return &profileRecords[static_cast<size_t>(profile)];
+    return &profiles.records[static_cast<size_t>(profile)];
 }
 } // namespace
 
 MacroRecord* TClassDevice5172::GetAssignmentRecord(int key, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     return &record->keySlots[key];
@@ -225,7 +220,7 @@ MacroRecord* TClassDevice5172::GetAssignmentRecord(int key, int profile)
 
 const char16_t* TClassDevice5172::GetLaunchPath(int key, int& outKey, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     outKey = key;
@@ -234,7 +229,7 @@ const char16_t* TClassDevice5172::GetLaunchPath(int key, int& outKey, int profil
 
 const char16_t* TClassDevice5172::GetSendString(int key, int& outKey, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     outKey = key;
@@ -244,7 +239,7 @@ const char16_t* TClassDevice5172::GetSendString(int key, int& outKey, int profil
 const char16_t* TClassDevice5172::GetProfileName(int profile, const char16_t*& path)
 {
     path = nullptr;
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record)
         return nullptr;
     path = reinterpret_cast<const char16_t*>(record->programPath.bytes);
@@ -255,7 +250,7 @@ int TClassDevice5172::BuildPages(const QString& skinFolder, QWidget* form, int l
 {
     if (!window_)
         return 0;
-    LoadProfiles(-1);
+    profiles_.LoadProfiles(-1);
     DestroyPages();
     return window_->BuildPages(skinFolder, form, left, top);
 }

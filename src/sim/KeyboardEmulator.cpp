@@ -353,15 +353,15 @@ void KeyboardEmulator::LoadFactoryData()
 
 bool KeyboardEmulator::KeepMemoryIn(const QString& path)
 {
-    memoryFile_.clear();
-    const auto kept = LoadEmulatorMemory(path);
-    if (kept)
-        memory_ = *kept;
-    else
-        LoadFactoryData();
     memoryFile_ = path;
     unsavedChanges_ = false;
-    return kept.has_value();
+    const auto kept = LoadEmulatorMemory(path);
+    if (!kept) {
+        LoadFactoryData(); // and a whole file in place of a missing or damaged one
+        return false;
+    }
+    memory_ = *kept;
+    return true;
 }
 
 void KeyboardEmulator::StoredMemoryChanged()

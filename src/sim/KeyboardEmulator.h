@@ -113,8 +113,8 @@ public:
     void LoadFactoryData();
 
     // --- memory kept between runs (off unless asked for) ---
-    // Takes the stored memory from the file (factory contents when it is
-    // missing or damaged) and from now on saves it there after every change
+    // Takes the stored memory from the file (factory contents, saved at once,
+    // when it is missing or damaged) and from now on saves it after every change
     // that is complete: at the end of a write session, after a reset, a
     // change made on the keyboard, or a write outside a session.
     // True when the file held a memory.
