@@ -3,8 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
+#include "app/UpdateWindowLink.h"
 #include "dialogs/FormSetup.h"
 #include "skin/UnitHint.h"
+#include "update/FormUpdate.h"
 
 #include <QApplication>
 #include <exception>
@@ -19,6 +21,7 @@ int main(int argc, char** argv)
         // window asked to end.
         FormSetup();
         MessageBoxForm();
+        LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
         return app.exec();
     } catch (const std::exception& error) {

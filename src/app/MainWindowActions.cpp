@@ -1,6 +1,7 @@
 // What the main skin's elements do and the private window messages the main
 // window receives.
 #include "app/MainWindow.h"
+#include "update/FormUpdate.h"
 #include "texts/Language.h"
 #include "texts/TextTables.h"
 #include "platform/ShellOpen.h"
@@ -75,9 +76,15 @@ void TForm1::MainSkinButton(int action, int tab)
         break;
     case kProfileManagement: RunProfileManager(0, 0); break;
     case kUpdateTool:
-    case kUpdateButton:
-        // The update window opens here once it exists; without pending updates nothing happens.
+    case kUpdateButton: {
+        // "Update Tool" is enabled for a connected keyboard with nothing
+        // pending too; it then offers a firmware file of the user's choice.
+        const bool builtIn = action == kUpdateButton;
+        const TClassDevice* device = GetCurrentDevice();
+        if (PendingUpdateCount() > 0 || (!builtIn && device && device->IsConnected()))
+            FormUpdate()->ShowUpdateWindow(0, builtIn);
         break;
+    }
     case kDeviceSelectPopup: PopupDeviceSelect(); break;
     case kResetDefault: ResetDefaultClicked(); break;
     case kReset:

@@ -5,6 +5,7 @@
 #include "keyboard/pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
 #include "sim/SimHidController.h"
+#include "update/FormUpdate.h"
 #include "util/ProcessState.h"
 
 #include <QGuiApplication>
@@ -128,5 +129,6 @@ void TForm1::HidCtrlDeviceChange()
         UpdateTrayState(-1);
         close();
     }
+    FormUpdate()->CountPendingUpdates();
 }
 

@@ -62,6 +62,7 @@ public:
     static QAction* AddMenuItem(QMenu* menu, const QString& caption, intptr_t tag);
 
     QMenu* TrayMenu() const { return trayMenu_; }
+    QAction* CheckUpdateItem() const { return checkUpdateItem_; }
     QMenu* LanguageMenu() const { return languageMenu_; }
     QMenu* ProfileMenu() const { return profileMenu_; }
     QMenu* DeviceMenu() const { return deviceMenu_; }

@@ -1,18 +1,24 @@
 #include "app/UpdateRun.h"
 #include "app/FileDialog.h"
 #include "device/ClassDevice.h"
+#include "keyboard/FirmwareDownload.h"
 #include "skin/Skin.h"
 #include "skin/SkinKinds.h"
 #include "skin/UnitHint.h"
 #include "texts/TextTables.h"
+#include "update/FormUpdate.h"
 #include "util/ProcessState.h"
+#include "util/VersionText.h"
 
 #include <QLineEdit>
+
+#include <memory>
 
 namespace {
 constexpr int kTextUpdateTool = 253;
 constexpr int kTextUpdate = 209;
 constexpr int kTextFirmwareFileError = 220;
+constexpr int kTextConfirmUpdate = 221;
 const QString kUpdateTool = QStringLiteral("Update Tool");
 const QString kUpdateButton = QStringLiteral("Update Button");
 } // namespace
@@ -79,8 +85,10 @@ void TUpdateRun::RefreshUpdateControls(TSkin* mainPage, TClassDevice* current)
     if (!mainPage)
         return;
     const bool connected = current && current->IsConnected();
-    // The update window's summary joins the hint once that window exists.
-    SetButtonHint(mainPage, kUpdateTool, GetText(kTextUpdateTool), true, false);
+    QString hint = GetText(kTextUpdateTool);
+    if (const QString summary = FormUpdate()->UpdateSummaryText(); pendingUpdateCount_ > 0 && !summary.isEmpty())
+        hint += '\n' + summary;
+    SetButtonHint(mainPage, kUpdateTool, hint, true, false);
     SetButtonText(mainPage, kUpdateButton, GetText(kTextUpdate));
     SetButtonEnabled(mainPage, kUpdateTool, pendingUpdateCount_ > 0 || connected);
     SetButtonEnabled(mainPage, kUpdateButton, current && current->firmwareUpdatePending && connected);
@@ -90,8 +98,9 @@ void TUpdateRun::RefreshUpdateControls(TSkin* mainPage, TClassDevice* current)
 
 QString TUpdateRun::ChooseFirmwareFile(TClassDevice* device)
 {
-    const QString filter = QStringLiteral("%1 (%2%3)").arg(device->FirmwareFileTypeName(), device->FirmwareFileMask(),
-                                                          QStringLiteral(".HEX"));
+    // File names are case-sensitive here: the pattern is offered with both spellings of the extension.
+    const QString mask = device->FirmwareFileMask();
+    const QString filter = QStringLiteral("%1 (%2.HEX %2.hex)").arg(device->FirmwareFileTypeName(), mask);
     return RunFileDialog(window_, false, configDir, filter, QStringLiteral("HEX"));
 }
 
@@ -106,8 +115,46 @@ int TUpdateRun::Run(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool
     return RunFile(device, pathEdit, sink, confirmOffered, useOffered, file, progressElement, stateElement);
 }
 
-int TUpdateRun::RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool /*confirmOffered*/,
-                        bool /*useOffered*/, const QString& file, const QString& progressElement,
+namespace {
+// The download reports to the progress sink.
+class SinkProgress : public IFirmwareProgress {
+public:
+    explicit SinkProgress(TUpdateRun& run) : run_(run) {}
+    void SetRange(int minimum, int maximum, int value) override { run_.SinkSetRange(minimum, maximum, value); }
+    void SetValue(int value) override { run_.SinkSetValue(value); }
+    void Complete() override { run_.SinkComplete(); }
+    void ShowState(int textIndex) override { run_.SinkShowText(textIndex); }
+
+private:
+    TUpdateRun& run_;
+};
+} // namespace
+
+bool TUpdateRun::Confirm(TClassDevice* device, int version)
+{
+    const QString message =
+        GetText(kTextConfirmUpdate) + QStringLiteral("\n\n(FW: %1)").arg(FormatVersion(uint16_t(version)));
+    return ShowMessageBox(kMessageSkin, message, device->GetDisplayName(), QString()) == MESSAGE_CONFIRM;
+}
+
+void TUpdateRun::Download(TClassDevice* device, const FirmwareImage& image, TSkin* sink, const QString& stateElement,
+                          const QString& progressElement)
+{
+    // Inside a dialog the main window is already out of reach.
+    const bool lockHere = !IsDialogOpen() && setUiEnabled_;
+    if (lockHere)
+        setUiEnabled_(false);
+    SetProgressSink(sink, stateElement, progressElement);
+    SinkProgress progress(*this);
+    if (device->FirmwareLoaderKind() == 3)
+        UpdateFirmware(*device, image, &progress);
+    ClearProgressSink();
+    if (lockHere)
+        setUiEnabled_(true);
+}
+
+int TUpdateRun::RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
+                        bool useOffered, const QString& file, const QString& progressElement,
                         const QString& stateElement)
 {
     int result = -1;
@@ -119,17 +166,27 @@ int TUpdateRun::RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, 
         state = QStringLiteral("Update FW State Caption");
     if (progress.isEmpty())
         progress = QStringLiteral("Update FW ProgressBar");
+    bool fileError = false;
     if (!file.isEmpty()) {
-        // Loading and checking the image, the confirmation and the boot-loader
-        // download belong to the firmware module; until it exists no image
-        // loads, so every file ends as a file error.
-        result = 1;
+        auto image = std::make_unique<FirmwareImage>();
+        int version = -1;
+        result = LoadCheckedFirmware(*device, file, useOffered, *image, version) ? 0 : 1;
+        fileError = result == 1;
         if (pathEdit) {
-            pathEdit->setText(file);
-            pathEdit->setCursorPosition(int(file.size()));
+            const QString shown = useOffered && confirmOffered
+                ? device->GetDisplayName() +
+                      QStringLiteral("(V: %1)").arg(FormatVersion(uint16_t(device->firmwareFileVersion)))
+                : file;
+            pathEdit->setText(shown);
+            pathEdit->setCursorPosition(int(shown.size()));
         }
-        ShowMessageBox(kMessageHintSkin, GetText(kTextFirmwareFileError), device->GetDisplayName(), QString());
+        if (result == 0 && !(useOffered && !confirmOffered) && !Confirm(device, version))
+            result = 1;
+        else if (result == 0)
+            Download(device, *image, sink, state, progress);
     }
+    if (fileError)
+        ShowMessageBox(kMessageHintSkin, GetText(kTextFirmwareFileError), device->GetDisplayName(), QString());
     if (pathEdit) {
         pathEdit->setEnabled(true);
         pathEdit->setFocus();

@@ -4,15 +4,20 @@
 // pending updates on the main page's update elements, and the update run.
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QWidget;
 class TClassDevice;
+struct FirmwareImage;
 class TSkin;
 
 class TUpdateRun {
 public:
     // File dialogs open over `window`.
     explicit TUpdateRun(QWidget* window) : window_(window) {}
+    // Disables (false) and re-enables the main window around a download.
+    void SetUiSwitch(std::function<void(bool enabled)> setUiEnabled) { setUiEnabled_ = std::move(setUiEnabled); }
 
     // --- progress sink ---
     void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement);
@@ -37,8 +42,12 @@ public:
 
 private:
     QString ChooseFirmwareFile(TClassDevice* device);
+    bool Confirm(TClassDevice* device, int version);
+    void Download(TClassDevice* device, const FirmwareImage& image, TSkin* sink, const QString& stateElement,
+                  const QString& progressElement);
 
     QWidget* window_;
+    std::function<void(bool)> setUiEnabled_;
     TSkin* sinkPage_ = nullptr;
     QString sinkStateElement_;
     QString sinkProgressElement_;

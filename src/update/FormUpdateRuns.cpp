@@ -1,0 +1,148 @@
+// The progress page of the update window and the three ways an update runs
+// on it: the devices chosen in the list, a file the user picks, and the
+// offered image for the current device.
+#include "update/FormUpdate.h"
+
+#include "device/DeviceTable.h"
+#include "skin/SkinColours.h"
+#include "skin/SkinImage.h"
+#include "skin/SkinKinds.h"
+#include "texts/TextTables.h"
+#include "util/ProcessState.h"
+#include "util/VersionText.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+namespace {
+using namespace skin_colour;
+
+constexpr int kTextUpdateTitle = 209;
+constexpr int kTextPath = 212;
+constexpr int kTextClose = 213;
+constexpr int kTextDoNotUnplug = 264;
+
+const QString kTitle = QStringLiteral("Caption Title");
+const QString kState = QStringLiteral("Caption State");
+const QString kProgressBar = QStringLiteral("ProgressBar");
+const QString kFileName = QStringLiteral("Caption Download FileName");
+const QString kHint = QStringLiteral("Caption Hint");
+const QString kBrowse = QStringLiteral("Borwse");
+const QString kPathElement = QStringLiteral("local file name");
+const QStringList kCloseButtons = {QStringLiteral("Close"), QStringLiteral("Exit")};
+} // namespace
+
+void TFormUpdate::BuildProgressPage()
+{
+    TSkin* page = progressPage_.get();
+    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), 0, 16, kWhite, STYLE_BOLD, true, false, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), -1, 10, kSilver, STYLE_BOLD, true,
+                       false, true);
+    SetButtonTextStyle(page, QStringLiteral("Close"), GetText(kTextClose), 0, 10, STYLE_BOLD, kSilver, kWhite, kWhite,
+                       kGrey, false, false, false);
+    MakeProgress(page, kProgressBar, 0, 100, 0, 0, true, false);
+    SetButtonEnabled(page, kProgressBar, false);
+    SetButtonTextStyle(page, kState, QString(), -1, 12, kWhite, 0, true, true, true);
+    SetButtonTextStyle(page, kFileName, QString(), 0, 10, kSilver, 0, true, false, true);
+    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), 0, 14, kRed, STYLE_BOLD, true, true, true);
+    RefreshButtons(page, QString(), false);
+}
+
+void TFormUpdate::ShowProgressPage()
+{
+    TSkin* page = progressPage_.get();
+    progressShown_ = true;
+    PlaceWindow(page, hooks_.mainWindowRect ? hooks_.mainWindowRect() : QRect(), true, kWhite);
+    SetButtonText(page, kTitle, GetText(kTextUpdateTitle));
+    SetButtonText(page, kFileName, QString());
+    SetButtonEnabled(page, kCloseButtons, localFileMode_);
+    SetButtonEnabled(page, kBrowse, localFileMode_ && !builtInMode_);
+    Image2->show();
+    Image1->hide();
+    BringImageToFront(page);
+    SetButtonVisible(page, kHint, true);
+    SetButtonTextColour(page, kHint, kRed, true);
+    TimerHighLightMsg.start();
+    EditLocalFirmwareName->clear();
+    EditLocalFirmwareName->setCursorPosition(0);
+    if (hooks_.placeControlOnElement)
+        hooks_.placeControlOnElement(page, kPathElement, EditLocalFirmwareName, true);
+}
+
+void TFormUpdate::SetCloseEnabled(bool enabled) { SetButtonEnabled(progressPage_.get(), kCloseButtons, enabled); }
+
+void TFormUpdate::SinkToProgressPage()
+{
+    if (hooks_.setProgressSink)
+        hooks_.setProgressSink(progressPage_.get(), kState, kProgressBar);
+}
+
+int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool useOffered)
+{
+    if (!hooks_.runFirmwareUpdate)
+        return -1;
+    SetButtonEnabled(progressPage_.get(), kProgressBar, true);
+    const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, progressPage_.get(), confirmOffered,
+                                                useOffered, kProgressBar, kState);
+    // The keyboard's re-attach brings the main window up; the result stays on top.
+    raise();
+    activateWindow();
+    return result;
+}
+
+void TFormUpdate::UpdateRun()
+{
+    ShowProgressPage();
+    SetCloseEnabled(false);
+    SinkToProgressPage();
+    CountPendingUpdates();
+    updateRunActive_ = true;
+    for (int i = 0; i < deviceMaxCount; ++i) {
+        TClassDevice* device = DeviceAt(i);
+        if (!device || !device->firmwareUpdatePending || device->skipFirmwareUpdate ||
+            device->firmwareFileName.isEmpty())
+            continue;
+        SetButtonText(progressPage_.get(), kFileName, RowText(device));
+        RunUpdateOn(device, false, true);
+        SinkToProgressPage();
+    }
+    updateRunActive_ = false;
+    CountPendingUpdates();
+    SetCloseEnabled(true);
+    if (hooks_.clearProgressSink)
+        hooks_.clearProgressSink();
+}
+
+void TFormUpdate::ChooseFileRun()
+{
+    TClassDevice* device = DeviceAt(currentDevice);
+    if (!device || !device->SupportsFirmwareUpdate())
+        return;
+    TSkin* page = progressPage_.get();
+    const bool browseEnabled = IsButtonEnabled(page, kBrowse);
+    SetCloseEnabled(false);
+    SetButtonEnabled(page, kBrowse, false);
+    RunUpdateOn(device, false, false);
+    SetCloseEnabled(true);
+    SetButtonEnabled(page, kBrowse, browseEnabled);
+}
+
+void TFormUpdate::BuiltinRun()
+{
+    TSkin* page = progressPage_.get();
+    TClassDevice* device = DeviceAt(currentDevice);
+    if (IsTerminating() || !page || !device)
+        return;
+    const bool browseEnabled = IsButtonEnabled(page, kBrowse);
+    SetCloseEnabled(false);
+    SetButtonEnabled(page, kBrowse, false);
+    SetButtonText(page, kFileName,
+                  device->GetDisplayName() +
+                      QStringLiteral("(V: %1)").arg(FormatVersion(uint16_t(device->firmwareFileVersion))));
+    const int result = RunUpdateOn(device, true, true);
+    SetCloseEnabled(true);
+    SetButtonEnabled(page, kBrowse, browseEnabled);
+    // Nothing to do, declined or a bad image: the window has nothing to show.
+    if (result != 0)
+        done(kResultCancel);
+}
