@@ -222,7 +222,6 @@ private:
     QMenu* TntPopupMenuProfileSelect = nullptr;
     QMenu* deviceSelectMenu_ = nullptr;
     QMenu* keyFunctionMenu_ = nullptr;
-    int popupItemWidth_ = 0;
 
     // User-interface state.
     bool uiEnabled_ = true;

@@ -8,6 +8,7 @@
 #include "skin/CenterEdit.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
+#include "skin/SkinMenu.h"
 #include "skin/UnitHint.h"
 #include "util/ProcessState.h"
 
@@ -116,7 +117,7 @@ bool TForm1::CreatePopupMenu(QMenu*& slot, QWidget* owner)
 {
     if (slot || popupMenuCount_ >= kPoolLimit)
         return slot != nullptr;
-    slot = new QMenu(owner ? owner : this);
+    slot = new TSkinMenu(owner ? owner : this);
     ++popupMenuCount_;
     return true;
 }

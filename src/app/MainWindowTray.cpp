@@ -4,14 +4,13 @@
 #include "texts/Language.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinMenu.h"
 #include "util/ProcessState.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace {
-constexpr int kPopupItemHeight = 19;
-constexpr int kPopupItemInset = 19;
 const QString kTrayHint = QStringLiteral("Talvenor Gaming Software");
 
 void AddKeyFunctionItems(QMenu* menu, const std::vector<KeyFunctionItem>& items)
@@ -19,7 +18,7 @@ void AddKeyFunctionItems(QMenu* menu, const std::vector<KeyFunctionItem>& items)
     for (const KeyFunctionItem& item : items) {
         QAction* action = nullptr;
         if (item.IsSubMenu()) {
-            auto* sub = new QMenu(menu);
+            auto* sub = new TSkinMenu(menu);
             AddKeyFunctionItems(sub, item.children);
             action = menu->addMenu(sub);
         } else {
@@ -49,7 +48,7 @@ void SetVisibilityFor(QMenu* menu, const DeviceMenuCapabilities& caps)
 
 void TForm1::CreateMenus()
 {
-    TntPopupMenuTrayIcon = new QMenu(this);
+    TntPopupMenuTrayIcon = new TSkinMenu(this);
     Config = TntPopupMenuTrayIcon->addAction(QString());
     TntPopupMenuTrayIcon->setDefaultAction(Config);
     N2 = TntPopupMenuTrayIcon->addSeparator();
@@ -62,10 +61,10 @@ void TForm1::CreateMenus()
     connect(Exit, &QAction::triggered, this, &TForm1::TrayExitClick);
     // CheckUpdate recounts pending updates once the update window exists.
 
-    TntPopupMenuLanguage = new QMenu(this);
+    TntPopupMenuLanguage = new TSkinMenu(this);
     for (const LanguageMenuItem& item : BuildLanguageMenu())
         AddMenuItem(TntPopupMenuLanguage, item.caption, item.tag);
-    TntPopupMenuProfileSelect = new QMenu(this);
+    TntPopupMenuProfileSelect = new TSkinMenu(this);
 }
 
 void TForm1::CreateTrayIcon()
@@ -87,7 +86,7 @@ void TForm1::CreateTrayIcon()
 
 void TForm1::BuildKeyFunctionMenu()
 {
-    keyFunctionMenu_ = new QMenu(this);
+    keyFunctionMenu_ = new TSkinMenu(this);
     AddKeyFunctionItems(keyFunctionMenu_, KeyFunctionMenu());
 }
 
@@ -136,21 +135,11 @@ void TForm1::TrayExitClick()
 
 // --- pop-up menus ---
 
-bool TForm1::SetMenuHandlers(QMenu* menu, bool measure)
+// Every menu is drawn by the skinned menu look, which measures its own items.
+bool TForm1::SetMenuHandlers(QMenu* menu, bool /*measure*/)
 {
-    if (!menu)
-        return true;
-    // Top-level items are at least as wide as the element, 19 pixels high.
-    if (measure && popupItemWidth_ > 0) {
-        menu->setMinimumWidth(popupItemWidth_);
-        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; }").arg(kPopupItemHeight - 4));
-    } else if (!measure) {
-        menu->setStyleSheet(QString());
-    }
-    for (QAction* action : menu->actions())
-        if (action->menu())
-            SetMenuHandlers(action->menu(), false);
-    return true;
+    ApplySkinMenuLook(menu);
+    return false;
 }
 
 void TForm1::SetKeyFunctionVisibility()
@@ -182,13 +171,5 @@ void TForm1::PopupMenuWithCallback(QMenu* menu, TSkin* skin, const QString& elem
 
 QAction* TForm1::PopupMenuAtElement(QMenu* menu, TSkin* skin, const QString& element, bool beside)
 {
-    const TSkinButton* button = FindButton(skin, element);
-    if (!menu || !skin || !skin->image || !button)
-        return nullptr;
-    const TRect& r = button->hitFollowsCaption ? button->textRect : button->main.rect;
-    const QPoint anchor = beside ? QPoint(r.right + 1, r.top) : QPoint(r.left + 1, r.bottom);
-    popupItemWidth_ = r.width() - kPopupItemInset;
-    SetMenuHandlers(menu, true);
-    RefreshButtons(skin, QString(), false);
-    return menu->exec(skin->image->mapToGlobal(anchor));
+    return PopupSkinMenuAtElement(menu, skin, element, beside);
 }
