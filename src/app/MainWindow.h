@@ -240,6 +240,7 @@ private:
     std::array<const char16_t*, kProfileCount> exchangePaths_{};
 
     QLineEdit* repeatTestEdit_ = nullptr; // shared by the keyboards' performance pages
+    std::array<QLineEdit*, 3> colourEdits_{}; // red, green, blue of the backlight pages' colour preview
 
     // Pool sizes.
     int popupMenuCount_ = 0;
