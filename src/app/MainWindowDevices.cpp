@@ -14,51 +14,52 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
+// The one place that names the concrete device classes: each factory makes a
+// device object together with its window side, so nothing later has to ask
+// a TClassDevice what it really is.
 std::vector<DeviceFactory> TForm1::DeviceFactories()
 {
-    return {[] { return std::make_unique<TClassDevice5172>(); }};
+    return {[this] {
+        auto keyboard = std::make_unique<TClassDevice5172>();
+        AttachKeyboardPages(*keyboard);
+        return keyboard;
+    }};
 }
 
-// Every keyboard object gets its pages on this window as its window side.
-void TForm1::AttachWindowSides()
+// The keyboard's pages on this window, as its window side.
+void TForm1::AttachKeyboardPages(TClassDevice5172& keyboard)
 {
-    windowSides_.clear();
-    for (int i = 0; i < deviceMaxCount; ++i) {
-        auto* keyboard = dynamic_cast<TClassDevice5172*>(deviceTable[i].get());
-        if (!keyboard)
-            continue;
-        KeyboardPagesHost host;
-        host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
-        host.isMainWindowVisible = [this] { return isVisible(); };
-        host.isShowingKeyboard = [this, keyboard] {
-            return GetCurrentDevice() == keyboard && isVisible() && !isMinimized() && isActiveWindow() && uiEnabled_
-                   && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
-                   && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
-        };
-        host.postDeviceAction = [this](int wParam) {
-            QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
-                                                                      GetMainWindowHandle()));
-        };
-        host.repeatTestEdit = [this]() -> QWidget* {
-            CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
-            return repeatTestEdit_;
-        };
-        host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
-            return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
-        };
-        host.popupAssignmentMenu = [this](TSkin* page, const QString& element,
-                                          const std::function<void(intptr_t)>& chosen) {
-            PopupMenuWithCallback(keyFunctionMenu_, page, element, false, chosen);
-        };
-        host.colourEdit = [this](int channel) -> QLineEdit* {
-            if (channel < 0 || channel >= int(colourEdits_.size()))
-                return nullptr;
-            CreateDigitEdit(colourEdits_[size_t(channel)], false, this, {}, {}, 3);
-            return colourEdits_[size_t(channel)];
-        };
-        windowSides_.push_back(std::make_unique<TKeyboardPages>(*keyboard, std::move(host)));
-        keyboard->SetWindowSide(windowSides_.back().get());
-    }
+    KeyboardPagesHost host;
+    host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
+    host.isMainWindowVisible = [this] { return isVisible(); };
+    host.isShowingKeyboard = [this, device = &keyboard] {
+        return GetCurrentDevice() == device && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
+               && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
+               && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+    };
+    host.postDeviceAction = [this](int wParam) {
+        QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
+                                                                  GetMainWindowHandle()));
+    };
+    host.repeatTestEdit = [this]() -> QWidget* {
+        CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
+        return repeatTestEdit_;
+    };
+    host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
+        return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
+    };
+    host.popupAssignmentMenu = [this](TSkin* page, const QString& element,
+                                      const std::function<void(intptr_t)>& chosen) {
+        PopupMenuWithCallback(GetKeyFunctionMenu(), page, element, false, chosen);
+    };
+    host.colourEdit = [this](int channel) -> QLineEdit* {
+        if (channel < 0 || channel >= int(colourEdits_.size()))
+            return nullptr;
+        CreateDigitEdit(colourEdits_[size_t(channel)], false, this, {}, {}, 3);
+        return colourEdits_[size_t(channel)];
+    };
+    windowSides_.push_back(std::make_unique<TKeyboardPages>(keyboard, std::move(host)));
+    keyboard.SetWindowSide(windowSides_.back().get());
 }
 
 void TForm1::CreateHidController()
@@ -66,6 +67,8 @@ void TForm1::CreateHidController()
     if (options_.simulate) {
         auto* controller = new SimHidController(this);
         simulatedKeyboard_ = new KeyboardEmulator(this);
+        // Like a real keyboard, it keeps what was written to it between runs.
+        simulatedKeyboard_->KeepMemoryIn(configDir + kEmulatorMemoryFileName);
         if (!options_.traceFile.isEmpty() && !simulatedKeyboard_->SetTraceFile(options_.traceFile))
             qCWarning(lcApp) << "cannot write the traffic log" << options_.traceFile;
         controller->PlugIn(simulatedKeyboard_);
@@ -79,13 +82,13 @@ void TForm1::CreateHidController()
     connect(hidController_, &THidController::DeviceData, this, &TForm1::HidCtrlDeviceData);
 }
 
-void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& data)
+void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& report)
 {
     if (!appStarted || IsTerminating())
         return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(report.constData());
     for (int i = 0; i < deviceMaxCount; ++i)
-        if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(data.size()), bytes))
+        if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(report.size()), bytes))
             return;
 }
 

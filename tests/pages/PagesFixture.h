@@ -52,7 +52,7 @@ protected:
     }
 
     TSkin* Page(int index) const { return pages->Page(index); }
-    ProfileRecord& Selected() { return profileRecords[size_t(device->selectedProfile)]; }
+    ProfileRecord& Selected() { return device->Profiles().records[size_t(device->selectedProfile)]; }
 
     static void Mouse(TSkin* page, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
     {

@@ -82,7 +82,7 @@ int KeyButtonIndex(const QString& name)
 ProfileRecord* TKeyboardPages::SelectedRecord() const
 {
     const int selected = device_.selectedProfile;
-    return selected >= 0 && selected < kProfileCount ? &profileRecords[size_t(selected)] : nullptr;
+    return selected >= 0 && selected < kProfileCount ? &device_.Profiles().records[size_t(selected)] : nullptr;
 }
 
 // --- menus ---
