@@ -3,6 +3,7 @@
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
+#include "skin/SkinMenu.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -77,7 +78,7 @@ bool TControlPools::CreatePopupMenu(QMenu*& slot, QWidget* owner)
 {
     if (slot || popupMenuCount_ >= kPoolLimit)
         return slot != nullptr;
-    slot = new QMenu(OwnerOrWindow(owner));
+    slot = new TSkinMenu(OwnerOrWindow(owner));
     ++popupMenuCount_;
     return true;
 }

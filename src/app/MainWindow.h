@@ -244,6 +244,7 @@ private:
     bool showMainWindowGuard_ = false;
     bool shellHookWanted_ = false;
     QLineEdit* repeatTestEdit_ = nullptr; // shared by the keyboards' performance pages
+    std::array<QLineEdit*, 3> colourEdits_{}; // red, green, blue of the backlight pages' colour preview
 
     // Made in the constructor body, so that its menus follow the main image among the window's children.
     std::unique_ptr<TTrayMenus> tray_;

@@ -49,6 +49,16 @@ void TForm1::AttachKeyboardPages(TClassDevice5172& keyboard)
     host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
         return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
     };
+    host.popupAssignmentMenu = [this](TSkin* page, const QString& element,
+                                      const std::function<void(intptr_t)>& chosen) {
+        PopupMenuWithCallback(GetKeyFunctionMenu(), page, element, false, chosen);
+    };
+    host.colourEdit = [this](int channel) -> QLineEdit* {
+        if (channel < 0 || channel >= int(colourEdits_.size()))
+            return nullptr;
+        CreateDigitEdit(colourEdits_[size_t(channel)], false, this, {}, {}, 3);
+        return colourEdits_[size_t(channel)];
+    };
     windowSides_.push_back(std::make_unique<TKeyboardPages>(keyboard, std::move(host)));
     keyboard.SetWindowSide(windowSides_.back().get());
 }

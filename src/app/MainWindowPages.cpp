@@ -195,11 +195,10 @@ void TForm1::RefreshDeviceCaptions()
         SetButtonText(page, QStringLiteral("Device Caption1"), name);
         SetButtonText(page, QStringLiteral("Device Caption"), name);
         if (supported) {
-            TCaptionLook normal{14, STYLE_BOLD, kWhite};
-            TCaptionLook over{14, STYLE_BOLD, kSilver};
-            TCaptionLook down{14, STYLE_BOLD, kRed};
-            SetButtonTextStyle(page, QStringLiteral("Device Select Popup"), name, 0, normal, over, down,
-                               !IsButtonEnabled(page, QStringLiteral("Device Select Popup")), true, false);
+            SetButtonTextStyle(page, QStringLiteral("Device Select Popup"), name,
+                               {.looks = StateLooks(14, STYLE_BOLD, kWhite, kSilver, kRed, kWhite),
+                                .disabled = !IsButtonEnabled(page, QStringLiteral("Device Select Popup")),
+                                .wordWrap = true});
         } else {
             SetButtonText(page, QStringLiteral("Device Select Popup"), name);
             SetButtonTextColour(page, QStringLiteral("Device Select Popup"), kRed, true);

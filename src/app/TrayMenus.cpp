@@ -3,6 +3,7 @@
 #include "keyboard/KeyFunctionMenu.h"
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinMenu.h"
 #include "texts/Language.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
@@ -14,8 +15,6 @@
 #include <QWidget>
 
 namespace {
-constexpr int kPopupItemHeight = 19;
-constexpr int kPopupItemInset = 19;
 constexpr int kTextProfile = 86;
 constexpr int kTextConfig = 5;
 constexpr int kTextCheckUpdate = 214;
@@ -37,7 +36,7 @@ void AddKeyFunctionItems(QMenu* menu, const std::vector<KeyFunctionItem>& items)
     for (const KeyFunctionItem& item : items) {
         QAction* action = nullptr;
         if (item.IsSubMenu()) {
-            auto* sub = new QMenu(menu);
+            auto* sub = new TSkinMenu(menu);
             AddKeyFunctionItems(sub, item.children);
             action = menu->addMenu(sub);
         } else {
@@ -84,7 +83,7 @@ TTrayMenus::TTrayMenus(QWidget* window, Hooks hooks)
 
 void TTrayMenus::CreateMenus()
 {
-    trayMenu_ = new QMenu(window_);
+    trayMenu_ = new TSkinMenu(window_);
     configItem_ = trayMenu_->addAction(QString());
     trayMenu_->setDefaultAction(configItem_);
     updateSeparator_ = trayMenu_->addSeparator();
@@ -97,10 +96,10 @@ void TTrayMenus::CreateMenus()
     QObject::connect(exitItem_, &QAction::triggered, trayMenu_, [this] { ExitClick(); });
     // The update item recounts pending updates once the update window exists.
 
-    languageMenu_ = new QMenu(window_);
+    languageMenu_ = new TSkinMenu(window_);
     for (const LanguageMenuItem& item : BuildLanguageMenu())
         AddMenuItem(languageMenu_, item.caption, item.tag);
-    profileMenu_ = new QMenu(window_);
+    profileMenu_ = new TSkinMenu(window_);
 }
 
 void TTrayMenus::LoadIcons(const QString& folder)
@@ -135,7 +134,7 @@ void TTrayMenus::CreateTrayIcon()
 
 void TTrayMenus::BuildKeyFunctionMenu()
 {
-    keyFunctionMenu_ = new QMenu(window_);
+    keyFunctionMenu_ = new TSkinMenu(window_);
     AddKeyFunctionItems(keyFunctionMenu_, ::KeyFunctionMenu());
 }
 
@@ -223,21 +222,11 @@ QAction* TTrayMenus::AddMenuItem(QMenu* menu, const QString& caption, intptr_t t
     return action;
 }
 
-bool TTrayMenus::SetMenuHandlers(QMenu* menu, bool measure)
+// Every menu is drawn by the skinned menu look, which measures its own items.
+bool TTrayMenus::SetMenuHandlers(QMenu* menu, bool /*measure*/)
 {
-    if (!menu)
-        return true;
-    // Top-level items are at least as wide as the element, 19 pixels high.
-    if (measure && popupItemWidth_ > 0) {
-        menu->setMinimumWidth(popupItemWidth_);
-        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; }").arg(kPopupItemHeight - 4));
-    } else if (!measure) {
-        menu->setStyleSheet(QString());
-    }
-    for (QAction* action : menu->actions())
-        if (action->menu())
-            SetMenuHandlers(action->menu(), false);
-    return true;
+    ApplySkinMenuLook(menu);
+    return false;
 }
 
 void TTrayMenus::SetKeyFunctionVisibility(TClassDevice* device)
@@ -268,13 +257,5 @@ void TTrayMenus::PopupWithCallback(QMenu* menu, TSkin* skin, const QString& elem
 
 QAction* TTrayMenus::PopupAtElement(QMenu* menu, TSkin* skin, const QString& element, bool beside)
 {
-    const TSkinButton* button = FindButton(skin, element);
-    if (!menu || !skin || !skin->image || !button)
-        return nullptr;
-    const TRect& r = button->hitFollowsCaption ? button->textRect : button->main.rect;
-    const QPoint anchor = beside ? QPoint(r.right + 1, r.top) : QPoint(r.left + 1, r.bottom);
-    popupItemWidth_ = r.width() - kPopupItemInset;
-    SetMenuHandlers(menu, true);
-    RefreshButtons(skin, QString(), false);
-    return menu->exec(skin->image->mapToGlobal(anchor));
+    return PopupSkinMenuAtElement(menu, skin, element, beside);
 }

@@ -90,5 +90,4 @@ private:
     QMenu* profileMenu_ = nullptr;
     QMenu* deviceMenu_ = nullptr;
     QMenu* keyFunctionMenu_ = nullptr;
-    int popupItemWidth_ = 0;
 };

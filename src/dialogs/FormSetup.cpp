@@ -65,12 +65,17 @@ namespace setup {
 
 void Label(TSkin* page, const QString& name, const QString& text, int size, int align, bool bold)
 {
-    SetButtonTextStyle(page, name, text, align, size, kWhite, bold ? STYLE_BOLD : 0, true, true, true);
+    SetButtonTextStyle(page, name, text,
+                       {.align = align,
+                        .looks = UniformLooks(size, bold ? STYLE_BOLD : 0, kWhite),
+                        .disabled = true,
+                        .wordWrap = true,
+                        .hitFollowsCaption = true});
 }
 
 void ButtonCaption(TSkin* page, const QString& name, const QString& text, int size)
 {
-    SetButtonTextStyle(page, name, text, 0, size, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey, false, false, false);
+    SetButtonTextStyle(page, name, text, {.looks = StateLooks(size, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
 }
 
 } // namespace setup
@@ -548,8 +553,8 @@ void TFormSetup::SetUpManager()
     Label(page, S("Caption Record Mode"), GetText(kTextRecordMode), 10, -1, true);
     Label(page, S("Caption Record After"), GetText(kTextRecordAfter));
     Label(page, S("Caption Record Before"), GetText(kTextRecordBefore));
-    SetButtonTextStyle(page, S("Macro_Select"), QString(), -1, 10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey,
-                       false, false, false);
+    SetButtonTextStyle(page, S("Macro_Select"), QString(),
+                       {.align = -1, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"), S("BUTTON_LoopTimes_Until_Release")}, 1);
     MakeToggle(page, {S("BUTTON_Delay_ON"), S("BUTTON_Delay_OFF"), S("BUTTON_Delay_ON_FIXED")}, 2);
     MakeToggle(page, {S("Record After"), S("Record Before")}, 3);
@@ -628,8 +633,8 @@ void TFormSetup::SetUpSelect()
     Label(page, S("Caption Repeat Times"), GetText(kTextRepeat));
     Label(page, S("Caption Repeat Always"), GetText(kTextRepeatUntilPress));
     Label(page, S("Caption Repeat Break"), GetText(kTextRepeatUntilRelease));
-    SetButtonTextStyle(page, S("Macro Select"), QString(), -1, 11, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey,
-                       false, false, false);
+    SetButtonTextStyle(page, S("Macro Select"), QString(),
+                       {.align = -1, .looks = StateLooks(11, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("Repeat Times"), S("Repeat Always"), S("Repeat Break")}, 1);
     store.Load(true);
     if (store.Count() == 0)

@@ -334,8 +334,8 @@ void TFormSetup::OpenInsertPage(int choice)
     for (TSkin* page : {insertPage_.get(), insertDelayPage_.get()}) {
         if (!page)
             continue;
-        SetButtonTextStyle(page, S("Insert Mode Select"), GetText(choiceTexts[insertChoice_]), -1, 10, STYLE_BOLD,
-                           0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B, false, false, false);
+        SetButtonTextStyle(page, S("Insert Mode Select"), GetText(choiceTexts[insertChoice_]),
+                           {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
         ButtonCaption(page, S("Ok"), GetText(kTextSave));
         ButtonCaption(page, S("Cancel"), GetText(kTextCancel));
         ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);

@@ -108,8 +108,9 @@ void TFormSetup::ShowKeyModes()
             fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
             if (page) {
                 static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
-                SetButtonTextStyle(page, S("btn"), GetText(texts[fireChoice_]), -1, 10, STYLE_BOLD, 0xC0C0C0,
-                                   0xFFFFFF, 0xFFFFFF, 0x4B4B4B, false, false, false);
+                SetButtonTextStyle(
+                    page, S("btn"), GetText(texts[fireChoice_]),
+                    {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
             }
         } else {
             SetKeyField(hasEvents ? d.events[0] : 0);

@@ -43,8 +43,12 @@ struct ElementStyle {
 void Apply(TSkin* page, const ElementStyle& e)
 {
     const CaptionStyle& s = e.style;
-    SetButtonTextStyle(page, QString::fromLatin1(e.name), QString(), e.align, s.size, s.style, s.normal, s.over, s.down,
-                       s.disabled, e.disabled, e.wordWrap, e.hitFollowsCaption);
+    SetButtonTextStyle(page, QString::fromLatin1(e.name), QString(),
+                       {.align = e.align,
+                        .looks = StateLooks(s.size, s.style, s.normal, s.over, s.down, s.disabled),
+                        .disabled = e.disabled,
+                        .wordWrap = e.wordWrap,
+                        .hitFollowsCaption = e.hitFollowsCaption});
 }
 
 } // namespace
@@ -134,8 +138,8 @@ void TMainSkinLayout::StyleElements()
     for (int i = 0; i < kTabCount; ++i) {
         const QString& name = TabNames()[i];
         MakeToggle(page, name, 0, false);
-        SetButtonTextStyle(page, name, QString(), 0, kTab.size, kTab.style, kTab.normal, kTab.over, kTab.down,
-                           kTab.disabled, false, false, false);
+        SetButtonTextStyle(page, name, QString(),
+                           {.looks = StateLooks(kTab.size, kTab.style, kTab.normal, kTab.over, kTab.down, kTab.disabled)});
         SetButtonAlwaysDraw(page, name, true);
         SetButtonVisible(page, name, false);
     }

@@ -210,23 +210,22 @@ QRegion MaskRegion(const QString& maskPath, uint32_t keyColour);
 // ---- Elements: looks, captions and mouse ----
 
 void SetButtonText(TSkin* page, const QString& name, const QString& text);
-void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, int align,
-                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption, const TRect& textRect = {});
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align,
-                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption, const TRect& textRect = {});
+// How an element's caption looks and where it sits.
+struct TTextStyle {
+    int align = 0;                       // -1 left, 0 centred, 1 right
+    std::array<TCaptionLook, 4> looks{}; // normal, over, down, disabled; NO_COLOUR keeps a colour
+    bool disabled = false;               // the element takes no clicks (a plain label)
+    bool wordWrap = false;
+    bool hitFollowsCaption = false;      // the mouse hits the caption's rectangle, not the element's
+    TRect textRect{};                    // empty: the element keeps its own
+};
 // One size, style and colour for all four looks.
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint32_t colour,
-                        uint8_t style, bool disabled, bool wordWrap, bool hitFollowsCaption);
-// Normal, over and down looks; the disabled look is the normal one.
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, const TCaptionLook& normal,
-                        const TCaptionLook& over, const TCaptionLook& down, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption);
-// One size and style; normal, over, down and disabled colours.
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint8_t style,
-                        uint32_t normal, uint32_t over, uint32_t down, uint32_t disabledColour, bool disabled,
-                        bool wordWrap, bool hitFollowsCaption);
+std::array<TCaptionLook, 4> UniformLooks(int size, uint8_t style, uint32_t colour);
+// One size and style; a colour for each look.
+std::array<TCaptionLook, 4> StateLooks(int size, uint8_t style, uint32_t normal, uint32_t over, uint32_t down,
+                                       uint32_t disabled);
+void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, const TTextStyle& style);
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, const TTextStyle& style);
 void SetButtonTextColour(TSkin* page, const QString& name, uint32_t colour, bool redraw);
 void SetButtonBackColour(TSkin* page, const QString& name, uint32_t colour, bool redraw);
 void SetButtonHint(TSkin* page, const QString& name, const QString& text, bool show, bool useCaption);

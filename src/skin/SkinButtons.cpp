@@ -93,27 +93,40 @@ void SetButtonText(TSkin* page, const QString& name, const QString& text)
         ApplyCaption(page, button, text, false);
 }
 
-void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, int align,
-                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption, const TRect& textRect)
+std::array<TCaptionLook, 4> UniformLooks(int size, uint8_t style, uint32_t colour)
+{
+    const TCaptionLook look{size, style, colour};
+    return {look, look, look, look};
+}
+
+std::array<TCaptionLook, 4> StateLooks(int size, uint8_t style, uint32_t normal, uint32_t over, uint32_t down,
+                                       uint32_t disabled)
+{
+    return {TCaptionLook{size, style, normal}, TCaptionLook{size, style, over}, TCaptionLook{size, style, down},
+            TCaptionLook{size, style, disabled}};
+}
+
+void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, const TTextStyle& style)
 {
     if (!page || !button)
         return;
-    bool changed = button->align != align || button->wordWrap != wordWrap || button->hitFollowsCaption != hitFollowsCaption;
-    button->align = align;
-    button->wordWrap = wordWrap;
-    button->hitFollowsCaption = hitFollowsCaption;
-    if (button->isActive() == disabled) {
-        button->enabled = !disabled;
+    bool changed = button->align != style.align || button->wordWrap != style.wordWrap
+                   || button->hitFollowsCaption != style.hitFollowsCaption;
+    button->align = style.align;
+    button->wordWrap = style.wordWrap;
+    button->hitFollowsCaption = style.hitFollowsCaption;
+    if (button->isActive() == style.disabled) {
+        button->enabled = !style.disabled;
         changed = true;
     }
     for (int i = 0; i < 4; ++i) {
         TCaptionLook& look = button->looks[i];
-        const TCaptionLook& given = looks[i];
+        const TCaptionLook& given = style.looks[i];
         const uint32_t colour = given.colour == NO_COLOUR ? look.colour : given.colour;
         changed = changed || look.size != given.size || look.style != given.style || look.colour != colour;
         look = {given.size, given.style, colour};
     }
+    const TRect& textRect = style.textRect;
     if (textRect.width() > 0 && textRect.height() > 0 && !(button->textRect == textRect)) {
         button->textRect = textRect;
         changed = true;
@@ -121,35 +134,9 @@ void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, i
     ApplyCaption(page, button, text, changed);
 }
 
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align,
-                        const std::array<TCaptionLook, 4>& looks, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption, const TRect& textRect)
+void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, const TTextStyle& style)
 {
-    SetButtonTextStyle(page, FindButton(page, name), text, align, looks, disabled, wordWrap, hitFollowsCaption, textRect);
-}
-
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint32_t colour,
-                        uint8_t style, bool disabled, bool wordWrap, bool hitFollowsCaption)
-{
-    const TCaptionLook look{size, style, colour};
-    SetButtonTextStyle(page, name, text, align, {look, look, look, look}, disabled, wordWrap, hitFollowsCaption);
-}
-
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, const TCaptionLook& normal,
-                        const TCaptionLook& over, const TCaptionLook& down, bool disabled, bool wordWrap,
-                        bool hitFollowsCaption)
-{
-    SetButtonTextStyle(page, name, text, align, {normal, over, down, normal}, disabled, wordWrap, hitFollowsCaption);
-}
-
-void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, int align, int size, uint8_t style,
-                        uint32_t normal, uint32_t over, uint32_t down, uint32_t disabledColour, bool disabled,
-                        bool wordWrap, bool hitFollowsCaption)
-{
-    SetButtonTextStyle(page, name, text, align,
-                       {TCaptionLook{size, style, normal}, TCaptionLook{size, style, over}, TCaptionLook{size, style, down},
-                        TCaptionLook{size, style, disabledColour}},
-                       disabled, wordWrap, hitFollowsCaption);
+    SetButtonTextStyle(page, FindButton(page, name), text, style);
 }
 
 void SetButtonTextColour(TSkin* page, const QString& name, uint32_t colour, bool redraw)

@@ -77,6 +77,11 @@ void TSkinImage::routeMouse(QMouseEvent* event)
     const bool foreground = window && window->isActiveWindow();
     const QPoint pos = event->position().toPoint();
     page_->eventScreenPos = event->globalPosition().toPoint();
+    // A press this control receives follows a release, even one the page has
+    // not seen as a mouse update: it is never the stale "down" the page
+    // swallows after an event on release (a quick second click would be lost).
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        page_->swallowNextDown = false;
     MouseUpdate(page_, pos.x(), pos.y(), down, foreground);
     // The page may be gone once the event function returned; only touch it if
     // it is still attached.
@@ -87,3 +92,4 @@ void TSkinImage::routeMouse(QMouseEvent* event)
 void TSkinImage::mousePressEvent(QMouseEvent* event) { routeMouse(event); }
 void TSkinImage::mouseMoveEvent(QMouseEvent* event) { routeMouse(event); }
 void TSkinImage::mouseReleaseEvent(QMouseEvent* event) { routeMouse(event); }
+void TSkinImage::mouseDoubleClickEvent(QMouseEvent* event) { routeMouse(event); }

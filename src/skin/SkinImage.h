@@ -34,6 +34,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A second press in quick succession arrives as a double click: it is a press like any other.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void routeMouse(QMouseEvent* event);

@@ -535,8 +535,7 @@ void SetSpinValue(TSkin* page, const QString& name, int value, const QString& pr
     }
 }
 
-void MakeSlider(TSkin* page, const QString& name, int minimum, int maximum, int value, bool reversed, bool hasThumb,
-                int thumbSide, int fillLeft, int fillTop, int fillRight, int fillBottom, bool showThumbWhenInactive)
+void MakeSlider(TSkin* page, const QString& name, const TSliderOptions& options)
 {
     TSkinButton* button = FindButton(page, name);
     if (!button)
@@ -544,18 +543,18 @@ void MakeSlider(TSkin* page, const QString& name, int minimum, int maximum, int 
     button->kind = KIND_SLIDER;
     const TRect& r = button->main.rect;
     const bool wide = r.width() >= r.height();
-    button->arrowIndex = wide ? (thumbSide == 0 ? 0 : 1) : (thumbSide == 0 ? 2 : 3);
+    button->arrowIndex = wide ? (options.thumbSide == 0 ? 0 : 1) : (options.thumbSide == 0 ? 2 : 3);
     button->vertical = r.width() < r.height();
     const Bitmap24* picture = page->arrowBitmaps[button->arrowIndex * 2].get();
-    button->hasThumb = hasThumb && picture && picture->width() <= r.width() && picture->height() <= r.height();
+    button->hasThumb = options.hasThumb && picture && picture->width() <= r.width() && picture->height() <= r.height();
     button->track = TSkinPart{r};
     button->thumb = TSkinPart{};
-    button->fillInset = {fillLeft, fillTop, fillRight, fillBottom};
-    button->sliderReversed = reversed;
-    button->showThumbWhenInactive = showThumbWhenInactive;
-    button->sliderMin = minimum;
-    button->sliderMax = maximum;
-    StoreSliderValue(page, button, value);
+    button->fillInset = options.fillInset;
+    button->sliderReversed = options.reversed;
+    button->showThumbWhenInactive = options.showThumbWhenInactive;
+    button->sliderMin = options.minimum;
+    button->sliderMax = options.maximum;
+    StoreSliderValue(page, button, options.value);
 }
 
 void SetSliderValue(TSkin* page, const QString& name, int value)

@@ -14,11 +14,17 @@ void MakeSpin(TSkin* page, const QString& name, int minimum, int maximum, int va
               const QString& prefix);
 void SetSpinValue(TSkin* page, const QString& name, int value, const QString& prefix);
 
-// thumbSide 0: up arrow (horizontal track) or left arrow (vertical track);
-// otherwise down or right. The fill rectangle is relative to the thumb; an
-// empty one fills up to the thumb's centre.
-void MakeSlider(TSkin* page, const QString& name, int minimum, int maximum, int value, bool reversed, bool hasThumb,
-                int thumbSide, int fillLeft, int fillTop, int fillRight, int fillBottom, bool showThumbWhenInactive);
+struct TSliderOptions {
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    bool reversed = false;             // values run the other way
+    bool hasThumb = true;
+    int thumbSide = 0;                 // 0: up arrow (horizontal track) or left arrow (vertical); else down or right
+    TRect fillInset{};                 // fill relative to the thumb; empty fills up to the thumb's centre
+    bool showThumbWhenInactive = false;
+};
+void MakeSlider(TSkin* page, const QString& name, const TSliderOptions& options);
 void SetSliderValue(TSkin* page, const QString& name, int value);
 
 void MakeProgress(TSkin* page, const QString& name, int minimum, int maximum, int value, int threshold,

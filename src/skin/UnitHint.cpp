@@ -80,14 +80,19 @@ void TFormHint::OnSkinClick(TSkin*, TSkinButton* button)
 void TFormHint::StyleElements(const QString& message, const QString& title, const QString& note)
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(kTextWarning) : title, 0, 16,
-                       kWhite, STYLE_BOLD, true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Message"), message, -1, 12, kWhite, STYLE_BOLD, true, true, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Message1"), note, 0, 8, kWhite, 0, true, true, true);
-    SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(kTextOk), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey,
-                       false, false, false);
-    SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(kTextCancel), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite,
-                       kDarkGrey, false, false, false);
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(kTextWarning) : title,
+                       {.looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Message"), message,
+                       {.align = -1,
+                        .looks = UniformLooks(12, STYLE_BOLD, kWhite),
+                        .disabled = true,
+                        .wordWrap = true,
+                        .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Message1"), note,
+                       {.looks = UniformLooks(8, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
+    const TTextStyle button{.looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey)};
+    SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(kTextOk), button);
+    SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(kTextCancel), button);
 }
 
 int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)

@@ -28,7 +28,8 @@ protected:
 
     void Style(const QString& name, const QString& text, int align, bool wrap)
     {
-        SetButtonTextStyle(page.get(), name, text, align, 10, 0xFFFFFF, STYLE_BOLD, false, wrap, false);
+        SetButtonTextStyle(page.get(), name, text,
+                           {.align = align, .looks = UniformLooks(10, STYLE_BOLD, 0xFFFFFF), .wordWrap = wrap});
     }
 
     SkinFolder dir;
@@ -81,8 +82,7 @@ TEST_F(CaptionPage, WordWrapBreaksIntoLinesCentredVertically)
 
 TEST_F(CaptionPage, CaptionLooksFollowTheState)
 {
-    SetButtonTextStyle(page.get(), "Btn", "Go", 0, 10, STYLE_BOLD, 0x0000FF, 0x00FF00, 0xFF0000, 0x808080, false, false,
-                       false);
+    SetButtonTextStyle(page.get(), "Btn", "Go", {.looks = StateLooks(10, STYLE_BOLD, 0x0000FF, 0x00FF00, 0xFF0000, 0x808080)});
     const TSkinButton* btn = FindButton(page.get(), "Btn");
     EXPECT_EQ(CaptionLookIndex(btn), LOOK_NORMAL);
     SetButtonEnabled(page.get(), "Btn", false);
@@ -91,8 +91,8 @@ TEST_F(CaptionPage, CaptionLooksFollowTheState)
     SetButtonOn(page.get(), "Btn", true);
     EXPECT_EQ(CaptionLookIndex(btn), LOOK_DOWN);
     // A colour of 0x80000000 keeps the old one.
-    SetButtonTextStyle(page.get(), "Btn", "Go", 0, 10, STYLE_BOLD, NO_COLOUR, NO_COLOUR, NO_COLOUR, NO_COLOUR, false,
-                       false, false);
+    SetButtonTextStyle(page.get(), "Btn", "Go",
+                       {.looks = StateLooks(10, STYLE_BOLD, NO_COLOUR, NO_COLOUR, NO_COLOUR, NO_COLOUR)});
     EXPECT_EQ(btn->looks[LOOK_OVER].colour, 0x00FF00u);
     SetButtonTextColour(page.get(), "Btn", 0x123456, false);
     EXPECT_EQ(btn->looks[LOOK_DISABLED].colour, 0x123456u);

@@ -75,7 +75,7 @@ TEST_F(KindsPage, SpinBoxAtItsLimits)
 
 TEST_F(KindsPage, SliderThumbLayoutAndTrackClick)
 {
-    MakeSlider(page.get(), "Slider", 0, 10, 5, false, true, 0, 0, 0, 0, 0, false);
+    MakeSlider(page.get(), "Slider", {.minimum = 0, .maximum = 10, .value = 5});
     TSkinButton* slider = FindButton(page.get(), "Slider");
     EXPECT_FALSE(slider->vertical);
     EXPECT_EQ(slider->arrowIndex, 0);
@@ -98,7 +98,7 @@ TEST_F(KindsPage, SliderThumbLayoutAndTrackClick)
 
 TEST_F(KindsPage, SliderDragSendsOneEventPerChange)
 {
-    MakeSlider(page.get(), "Slider", 0, 10, 0, false, true, 0, 0, 0, 0, 0, false);
+    MakeSlider(page.get(), "Slider", {.minimum = 0, .maximum = 10});
     TSkinButton* slider = FindButton(page.get(), "Slider");
     EXPECT_EQ(slider->thumb.rect.left, 10);
     Move(image, {15, 45});
@@ -120,7 +120,7 @@ TEST_F(KindsPage, SliderDragSendsOneEventPerChange)
 
 TEST_F(KindsPage, ReversedVerticalSliderHasItsMinimumAtTheTop)
 {
-    MakeSlider(page.get(), "Vertical", 0, 10, 0, true, true, 0, 0, 0, 0, 0, false);
+    MakeSlider(page.get(), "Vertical", {.minimum = 0, .maximum = 10, .reversed = true});
     TSkinButton* slider = FindButton(page.get(), "Vertical");
     EXPECT_TRUE(slider->vertical);
     EXPECT_EQ(slider->arrowIndex, 2);
@@ -134,7 +134,7 @@ TEST_F(KindsPage, ReversedVerticalSliderHasItsMinimumAtTheTop)
 TEST_F(KindsPage, SliderWithoutThumbPicture)
 {
     // No down arrow exists: thumb side 1 on a wide track has no picture.
-    MakeSlider(page.get(), "Slider", 0, 100, 50, false, true, 1, 0, 0, 0, 0, false);
+    MakeSlider(page.get(), "Slider", {.minimum = 0, .maximum = 100, .value = 50, .thumbSide = 1});
     TSkinButton* slider = FindButton(page.get(), "Slider");
     EXPECT_FALSE(slider->hasThumb);
     EXPECT_EQ(slider->position, QPoint(60, 40));
@@ -246,7 +246,7 @@ TEST_F(KindsPage, ExtremeRangesStayInRange)
     EXPECT_TRUE(events.isEmpty());
     EXPECT_EQ(FindButton(page.get(), "Spin")->spinValue, INT_MAX);
 
-    MakeSlider(page.get(), "Slider", INT_MIN, INT_MAX, INT_MAX, true, true, 0, 0, 0, 0, 0, false);
+    MakeSlider(page.get(), "Slider", {.minimum = INT_MIN, .maximum = INT_MAX, .value = INT_MAX, .reversed = true});
     TSkinButton* slider = FindButton(page.get(), "Slider");
     EXPECT_EQ(slider->thumb.rect.left, 10); // reversed: the maximum is at the start
     Click(image, {105, 45});

@@ -212,7 +212,7 @@ TEST_F(MousePage, SwallowsDownAfterAnEventOnRelease)
 TEST_F(MousePage, HitFollowsCaptionWithLeftAlignment)
 {
     const TCaptionLook look{8, 0, 0xFFFFFF};
-    SetButtonTextStyle(page.get(), "Wide", "Hi", -1, {look, look, look, look}, false, false, true);
+    SetButtonTextStyle(page.get(), "Wide", "Hi", {.align = -1, .looks = {look, look, look, look}, .hitFollowsCaption = true});
     const TSkinButton* wide = FindButton(page.get(), "Wide");
     EXPECT_EQ(wide->main.rect.left, 100);
     EXPECT_LT(wide->main.rect.right, 140);
@@ -298,7 +298,7 @@ TEST_F(MousePage, FlushIsGuardedByDirty)
 TEST_F(MousePage, CutCaptionShowsFullTextBalloonEvenWhenDisabled)
 {
     const QString longText = "A caption much longer than forty pixels";
-    SetButtonTextStyle(page.get(), "Btn", longText, 0, 8, 0xFFFFFF, 0, true, false, false);
+    SetButtonTextStyle(page.get(), "Btn", longText, {.looks = UniformLooks(8, 0, 0xFFFFFF), .disabled = true});
     TSkinButton* btn = FindButton(page.get(), "Btn");
     EXPECT_TRUE(btn->truncated);
     EXPECT_FALSE(btn->isActive());
@@ -444,4 +444,19 @@ TEST_F(MousePage, MouseButtonStateFollowsTheWindowSystem)
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, QPoint(20, 15));
     EXPECT_FALSE(IsMouseButtonDown(Qt::LeftButton));
     EXPECT_EQ(events, QStringList{"Btn"});
+}
+
+TEST_F(MousePage, QuickSecondClickWithoutMovingCounts)
+{
+    const QPoint at(20, 20);
+    Click(image, at);
+    Press(image, at);
+    Release(image, at);
+    ASSERT_EQ(events, (QStringList{"Btn", "Btn"}));
+    events.clear();
+    Click(image, at);
+    // The window system reports the second press of a quick pair as a double click.
+    SendMouse(image, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    Release(image, at);
+    EXPECT_EQ(events, (QStringList{"Btn", "Btn"}));
 }

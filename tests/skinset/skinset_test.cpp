@@ -152,7 +152,7 @@ TEST_P(SkinPageTest, SlidersKeepTheirThumbs)
         if (!FindButton(page.get(), name))
             continue;
         for (int side : {0, 1}) {
-            MakeSlider(page.get(), name, 0, 5, 2, false, true, side, 0, 0, 0, 0, false);
+            MakeSlider(page.get(), name, {.minimum = 0, .maximum = 5, .value = 2, .thumbSide = side});
             const TSkinButton* slider = FindButton(page.get(), name);
             EXPECT_EQ(slider->hasThumb, 1) << name << " side " << side;
         }

@@ -4,9 +4,11 @@
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
+#include "keyboard/pages/KeyAssignment.h"
 #include "platform/KeyRepeat.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinKinds.h"
+#include "skin/SkinMenu.h"
 #include "util/Utf16Text.h"
 
 #include <QFileInfo>
@@ -40,6 +42,10 @@ constexpr std::array<int, 12> kSideEffectTexts = {118, 134, 129, 128, 255, 256, 
 // Basic colours 0..7 as 0x00BBGGRR.
 constexpr std::array<uint32_t, 8> kBasicColours = {0x0000FF, 0x0055FF, 0x00FFFF, 0x00FF00,
                                                    0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF};
+// Effect abilities by code: 0x80 has a speed, 0x40 has a colour.
+constexpr std::array<uint8_t, 18> kEffectAbilities = {0xC0, 0xC0, 0x40, 0xC0, 0x80, 0xE0, 0xE0, 0xE0, 0xE0,
+                                                      0xC0, 0xC0, 0xA0, 0x80, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0};
+constexpr uint32_t kSwatchUserDark = 0x323232;
 
 const char* const kStateLeds[] = {"STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK", "STATE_LED_SCROLL_LOCK",
                                   "STATE_LED_WIN_LOCK", "STATE_LED_BTL"};
@@ -51,20 +57,28 @@ QString SideLedName(int j) { return QStringLiteral("SIDE_LED%1").arg(j); }
 
 void Heading(TSkin* page, const char* name)
 {
-    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), -1, kHeadingSize, kWhite, STYLE_BOLD, true, false,
-                       true);
+    SetButtonTextStyle(
+        page, QString::fromLatin1(name), QString(),
+        {.align = -1, .looks = UniformLooks(kHeadingSize, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
 }
 
 void Label(TSkin* page, const char* name, int align = -1)
 {
-    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), align, kLabelSize, kGrey, STYLE_BOLD, true, false,
-                       true);
+    SetButtonTextStyle(
+        page, QString::fromLatin1(name), QString(),
+        {.align = align, .looks = UniformLooks(kLabelSize, STYLE_BOLD, kGrey), .disabled = true, .hitFollowsCaption = true});
 }
 
 void Choice(TSkin* page, const char* name, int size = kLabelSize, int align = 0)
 {
-    SetButtonTextStyle(page, QString::fromLatin1(name), QString(), align, size, STYLE_BOLD, kGrey, kSilver, kWhite,
-                       kGrey, false, true, false);
+    SetButtonTextStyle(page, QString::fromLatin1(name), QString(),
+                       {.align = align, .looks = StateLooks(size, STYLE_BOLD, kGrey, kSilver, kWhite, kGrey), .wordWrap = true});
+}
+
+// A slider from 0 to maximum whose thumb also shows while it is disabled.
+void Slider(TSkin* page, const char* name, int maximum)
+{
+    MakeSlider(page, QString::fromLatin1(name), {.minimum = 0, .maximum = maximum, .showThumbWhenInactive = true});
 }
 
 void SetText(TSkin* page, const char* name, const QString& text) { SetButtonText(page, QString::fromLatin1(name), text); }
@@ -92,6 +106,7 @@ private:
 TKeyboardPages::TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host)
     : device_(device), host_(std::move(host))
 {
+    BuildMenus();
 }
 
 TKeyboardPages::~TKeyboardPages()
@@ -112,6 +127,32 @@ int TKeyboardPages::EffectNameText(int code)
         if (e.code == code)
             return e.nameText;
     return -1;
+}
+
+bool TKeyboardPages::GroupOf(int code, int& group, int& variant)
+{
+    for (size_t j = 0; j < kEffects.size(); ++j)
+        if (kEffects[j].code == code) {
+            group = int(j / 3);
+            variant = int(j % 3);
+            return true;
+        }
+    return false;
+}
+
+bool TKeyboardPages::EffectHasSpeed(int code)
+{
+    return code >= 0 && code < int(kEffectAbilities.size()) && (kEffectAbilities[size_t(code)] & 0x80);
+}
+
+bool TKeyboardPages::EffectHasColour(int code)
+{
+    return code >= 0 && code < int(kEffectAbilities.size()) && (kEffectAbilities[size_t(code)] & 0x40);
+}
+
+uint32_t TKeyboardPages::BasicColour(int index)
+{
+    return index >= 0 && index < int(kBasicColours.size()) ? kBasicColours[size_t(index)] : NO_COLOUR;
 }
 
 int TKeyboardPages::SideEffectText(int sideEffect)
@@ -159,15 +200,15 @@ void TKeyboardPages::BuildPerformancePage(TSkin* page)
                              "Fast Caption", "Repeat Speed Caption", "Repeat Speed Slow Caption",
                              "Repeat Speed Fast Caption", "Test Repeat Caption"})
         Label(page, name);
-    SetButtonTextStyle(page, QStringLiteral("Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD, true, false,
-                       true);
-    SetButtonTextStyle(page, QStringLiteral("Repeat Speed Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD,
-                       true, false, true);
+    Label(page, "Fast Caption", 1);
+    Label(page, "Repeat Speed Fast Caption", 1);
     MakeToggle(page, QStringList{"Key Std Mode", "Key Game Mode"}, 0);
     Choice(page, "Key Std Mode", kHeadingSize);
     Choice(page, "Key Game Mode", kHeadingSize);
-    MakeSlider(page, QStringLiteral("Repeat Delay"), 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
-    MakeSlider(page, QStringLiteral("Repeat Speed"), 0, 31, 0, false, true, 0, 0, 0, 0, 0, true);
+    // The long delay sits at the "Slow" end on the left.
+    MakeSlider(page, QStringLiteral("Repeat Delay"),
+               {.minimum = 0, .maximum = 3, .reversed = true, .showThumbWhenInactive = true});
+    Slider(page, "Repeat Speed", 31);
     SetButtonEnabled(page, QStringLiteral("Repeat Delay Test"), false);
 }
 
@@ -180,10 +221,8 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
                              "Color Preview B Caption", "Brightness Dark Caption", "Brightness Light Caption",
                              "Speed Slow Caption", "Speed Fast Caption", "Backlight Effect UserMode"})
         Label(page, name);
-    SetButtonTextStyle(page, QStringLiteral("Brightness Light Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD,
-                       true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Speed Fast Caption"), QString(), 1, kLabelSize, kGrey, STYLE_BOLD, true,
-                       false, true);
+    Label(page, "Brightness Light Caption", 1);
+    Label(page, "Speed Fast Caption", 1);
     SetText(page, "Color Preview R Caption", QStringLiteral("R:"));
     SetText(page, "Color Preview G Caption", QStringLiteral("G:"));
     SetText(page, "Color Preview B Caption", QStringLiteral("B:"));
@@ -205,8 +244,8 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     SetButtonEnabled(page, QStringLiteral("Color Preview"), false);
     for (const char* name : {"Color Preview R", "Color Preview G", "Color Preview B"})
         MakeSpin(page, QString::fromLatin1(name), 0, 255, 0, true, QString());
-    MakeSlider(page, QStringLiteral("Brightness"), 0, 5, 0, false, true, 0, 0, 0, 0, 0, true);
-    MakeSlider(page, QStringLiteral("Speed"), 0, 5, 0, false, true, 0, 0, 0, 0, 0, true);
+    Slider(page, "Brightness", 5);
+    Slider(page, "Speed", 5);
     SetButtonEnabled(page, QStringList{"Color Select Panel", "Color Select Panel1", "Color Preview Edit R",
                                        "Color Preview Edit G", "Color Preview Edit B"},
                      false);
@@ -215,13 +254,16 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     if (!pos)
         return;
     SetButtonVisible(page, QStringLiteral("Keyboard Pos"), false);
-    picture_ = CreateSkin(skinFolder, kPictureFile, form, [](TSkin*, TSkinButton*) {}, left + pos->main.rect.left,
+    picture_ = CreateSkin(skinFolder, kPictureFile, form,
+                          [this](TSkin* p, TSkinButton* b) { OnPictureClick(p, b); }, left + pos->main.rect.left,
                           top + pos->main.rect.top, 0, 0);
     if (!picture_)
         return;
     TSkin* picture = picture_.get();
-    picture->windowDrag = false;
-    picture->selectionEnabled = true;
+    // Dragging over the picture draws a selection rectangle; keys can be
+    // selected only in user mode.
+    picture->selectionMode = true;
+    picture->selectionEnabled = false;
     for (int i = 0; i < kKeyListSize; ++i)
         MakeTint(picture, QString::fromLatin1(kKeyList[i]), 100);
     for (const char* name : kHiddenPictureKeys)
@@ -252,10 +294,9 @@ void TKeyboardPages::BuildAssignmentPage(TSkin* page)
     for (int k = 1; k <= kKeySlotCount; ++k) {
         const QString button = QStringLiteral("Macro Button%1").arg(k);
         LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), false, false, false);
-        SetButtonTextStyle(page, button, QString(), 0, kLabelSize, STYLE_BOLD, kGrey, kSilver, kRed, kGrey, false,
-                           false, false);
-        SetButtonTextStyle(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k), 0, kLabelSize,
-                           kWhite, STYLE_BOLD, true, false, true);
+        SetButtonTextStyle(page, button, QString(), {.looks = StateLooks(kLabelSize, STYLE_BOLD, kGrey, kSilver, kRed, kGrey)});
+        SetButtonTextStyle(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k),
+                           {.looks = UniformLooks(kLabelSize, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
     }
     Heading(page, "Macro Button Caption");
     Heading(page, "G Mode Function Caption");
@@ -267,8 +308,7 @@ void TKeyboardPages::BuildAssignmentPage(TSkin* page)
     for (const char* name : {"G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4", "G Mode Option Dis Shift_Tab",
                              "G Mode Option Swap WASD"}) {
         MakeToggle(page, QString::fromLatin1(name), -1, false);
-        SetButtonTextStyle(page, QString::fromLatin1(name), QString(), -1, kLabelSize, STYLE_BOLD, kGrey, kSilver,
-                           kWhite, kGrey, false, true, false);
+        Choice(page, name, kLabelSize, -1);
     }
     // The Windows key is always off in game mode: shown as a plain, lit label.
     MakeToggle(page, QStringLiteral("G Mode Option Dis win"), -1, false);
@@ -306,6 +346,7 @@ void TKeyboardPages::ApplyTexts()
         SetText(page, "Color Preview Caption", GetText(115));
         SetText(page, "SideLightEffectCaption", GetText(254));
     }
+    FillMenus();
     if (TSkin* page = Page(kAssignmentPage)) {
         SetText(page, "Macro Button Caption", GetText(116));
         SetText(page, "G Mode On Caption", GetText(117));
@@ -350,58 +391,75 @@ void TKeyboardPages::RefreshPerformancePage()
     const ProfileRecord& record = device_.Profiles().records[size_t(device_.selectedProfile)];
     const DeviceSettings& s = record.deviceSettings.settings;
     SetButtonOn(page, s.rolloverMode ? QStringLiteral("Key Game Mode") : QStringLiteral("Key Std Mode"), true);
-    const int delay = std::clamp(record.repeatDelay, 0, 3);
-    const int rate = std::clamp(record.repeatRate, 0, 31);
-    SetSliderValue(page, QStringLiteral("Repeat Delay"), delay);
-    SetSliderValue(page, QStringLiteral("Repeat Speed"), rate);
+    SetSliderValue(page, QStringLiteral("Repeat Delay"), std::clamp(record.repeatDelay, 0, 3));
+    SetSliderValue(page, QStringLiteral("Repeat Speed"), std::clamp(record.repeatRate, 0, 31));
+    RefreshRepeatCaptions(record);
+}
+
+void TKeyboardPages::RefreshRepeatCaptions(const ProfileRecord& record)
+{
+    TSkin* page = Page(kPerformancePage);
     SetText(page, "Repeat Delay Caption",
-            GetText(95) + QString::asprintf("...%.2f Sec.", (delay * 250 + 250) * 0.001));
-    const float speed = float(rate) * 27.5f * (1.0f / 31.0f) + 2.5f;
+            GetText(95) + QString::asprintf("...%.2f Sec.", (record.repeatDelay * 250 + 250) * 0.001));
+    const float speed = float(record.repeatRate) * 27.5f * (1.0f / 31.0f) + 2.5f;
     SetText(page, "Repeat Speed Caption", GetText(100) + QString::asprintf("...%.2f T/S.", double(speed)));
 }
 
 void TKeyboardPages::RefreshBacklightPage()
 {
     TSkin* page = Page(kBacklightPage);
-    if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
+    const ProfileRecord* record = SelectedRecord();
+    if (!page || !record)
         return;
-    const DeviceSettings& s = device_.Profiles().records[size_t(device_.selectedProfile)].deviceSettings.settings;
+    const DeviceSettings& s = record->deviceSettings.settings;
     const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
     const int code = EffectCode(group, s.groupVariant[group]);
+    const bool user = s.userMode;
     SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
-    SetButtonOn(page, s.userMode ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
+    SetButtonOn(page, user ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
     SetText(page, "Backlight Effect UserMode",
             s.userMapIndex == 0 ? GetText(133) + QString::asprintf("-%d", 1) : QString());
     const int side = SideEffectText(s.sideEffect);
     SetText(page, "Side Backlight Effect", side >= 0 ? GetText(side) : QString());
-    for (int j = 0; j < 9; ++j)
-        SetButtonOn(page, QStringLiteral("Basic Color%1").arg(j + 1), j == s.effectColour);
-    if (s.effectColour < kBasicColours.size())
-        SetButtonColour(page, QStringLiteral("Color Preview"), kBasicColours[s.effectColour], -1, false);
-    SetSliderValue(page, QStringLiteral("Brightness"), std::min<int>(s.brightness, 5));
-    SetSliderValue(page, QStringLiteral("Speed"), std::min<int>(s.effectSpeed, 5));
-}
 
-QString TKeyboardPages::SlotCaption(int key) const
-{
-    int outKey = key;
-    const MacroRecord* slot = device_.GetAssignmentRecord(key, -1);
-    if (!slot)
-        return {};
-    const AssignmentData& data = slot->data;
-    if (data.Kind() == 8) // a macro shows its name
-        return slot->name.Text();
-    switch (data.caption) {
-    case 0: return GetText(77);
-    case 76: {
-        const QString path = Utf16Text(device_.GetLaunchPath(key, outKey, -1), kPathUnits);
-        return path.isEmpty() ? GetText(76) : QFileInfo(path).fileName();
+    const bool speed = EffectHasSpeed(code) && !user;
+    SetButtonTextColour(page, QStringLiteral("Speed Caption"), speed ? kWhite : kDarkGrey, true);
+    for (const char* name : {"Speed Slow Caption", "Speed Fast Caption"})
+        SetButtonTextColour(page, QString::fromLatin1(name), speed ? kGrey : kDarkGrey, true);
+    SetSliderValue(page, QStringLiteral("Speed"), speed ? std::min<int>(s.effectSpeed, 5) : 0);
+    SetButtonEnabled(page, QStringLiteral("Speed"), speed);
+    SetSliderValue(page, QStringLiteral("Brightness"), std::min<int>(s.brightness, 5));
+
+    // The colour shown: the painting colour in user mode, else the effect's.
+    const int colour = user ? record->userColour : (EffectHasColour(code) ? s.effectColour : -1);
+    const bool hasColour = colour >= 0 && colour <= 8;
+    for (const char* name : {"Color Preview Caption", "Color Preview R Caption", "Color Preview G Caption",
+                             "Color Preview B Caption", "Basic Color Caption"})
+        SetButtonTextColour(page, QString::fromLatin1(name), hasColour ? kGrey : kDarkGrey, true);
+    SetButtonTextColour(page, QStringLiteral("Basic Color Caption"), hasColour ? kWhite : kDarkGrey, true);
+    SetButtonEnabled(page, QStringList{"Color Preview R", "Color Preview G", "Color Preview B"}, hasColour);
+    for (int j = 0; j < 9; ++j) {
+        const QString name = QStringLiteral("Basic Color%1").arg(j + 1);
+        SetButtonOn(page, name, hasColour && colour == j);
+        SetButtonEnabled(page, name, hasColour);
     }
-    case 101: {
-        const QString text = Utf16Text(device_.GetSendString(key, outKey, -1), kPathUnits);
-        return text.isEmpty() ? GetText(101) : text;
-    }
-    default: return GetText(data.caption);
+    if (user)
+        SetButtonColour(page, QStringLiteral("Basic Color9"), kSwatchUserDark, 100, true);
+    else
+        SetButtonRainbow(page, QStringLiteral("Basic Color9"), true);
+    RefreshColourPreview(hasColour ? BasicColour(colour) : NO_COLOUR);
+    ShowColourEdits(hasColour);
+    SetButtonRainbow(page, QStringLiteral("Color Preview"), hasColour && colour == 8 && !user);
+
+    if (TSkin* picture = picture_.get()) {
+        for (int i = 0; i < kKeyListSize; ++i)
+            if (TSkinButton* key = FindButton(picture, QString::fromLatin1(kKeyList[i])))
+                key->enabled = user;
+        picture->selectionEnabled = user;
+        if (!user) {
+            device_.lockKeyOverrides = 0;
+            ClearKeySelection();
+        }
     }
 }
 
@@ -417,7 +475,7 @@ void TKeyboardPages::RefreshAssignmentPage()
     SetButtonOn(page, QStringLiteral("G Mode Option Dis Shift_Tab"), s.gameOptions & kGameNoShiftTab);
     SetButtonOn(page, QStringLiteral("G Mode Option Swap WASD"), s.gameOptions & kGameSwapWasd);
     for (int k = 0; k < kKeySlotCount; ++k)
-        SetButtonText(page, QStringLiteral("Macro Button%1").arg(k + 1), SlotCaption(k));
+        SetButtonText(page, QStringLiteral("Macro Button%1").arg(k + 1), SlotCaption(SelectedRecord(), k));
 }
 
 // --- the keyboard picture ---
@@ -554,9 +612,4 @@ bool TKeyboardPages::CanRefreshPictureNow() const
         return false;
     }
     return picture_ && host_.isShowingKeyboard && host_.isShowingKeyboard();
-}
-
-void TKeyboardPages::OnPageClick(TSkin*, TSkinButton*)
-{
-    // The pages' own editing arrives with their full behaviour.
 }

@@ -8,9 +8,15 @@
 #include "keyboard/KeyboardWindowSide.h"
 #include "skin/Skin.h"
 
+#include <QPointer>
 #include <functional>
+#include <memory>
 
+class QLineEdit;
+class QMenu;
 class TClassDevice5172;
+class TSkinMenu;
+struct ProfileRecord;
 
 // What the pages need from the main window.
 struct KeyboardPagesHost {
@@ -23,6 +29,13 @@ struct KeyboardPagesHost {
     // on first use), and laying a control over a page element.
     std::function<QWidget*()> repeatTestEdit;
     std::function<bool(TSkin* page, const QString& element, QWidget* control)> placeOnElement;
+    // Opens the assignment menu at an element; the callback gets the chosen
+    // item's tag (a KeyFunctionItem pointer).
+    std::function<void(TSkin* page, const QString& element, const std::function<void(intptr_t)>& chosen)>
+        popupAssignmentMenu;
+    // The main window's number edit for red (0), green (1) or blue (2) of the
+    // colour preview (made on first use).
+    std::function<QLineEdit*(int channel)> colourEdit;
 };
 
 class TKeyboardPages : public IKeyboardWindowSide {
@@ -52,10 +65,28 @@ public:
     TSkin* Page(int index) const;
     TSkin* Picture() const { return picture_.get(); }
 
+    QMenu* EffectMenu() const;
+    QMenu* SideMenu() const;
+
     // Effect table: code and name text of entry j = group * 3 + variant.
     static int EffectCode(int group, int variant);
     static int EffectNameText(int code);
     static int SideEffectText(int sideEffect);
+    // (group, variant) of an effect code; false for an unknown code.
+    static bool GroupOf(int code, int& group, int& variant);
+    static bool EffectHasSpeed(int code);
+    static bool EffectHasColour(int code);
+    // Basic colour 0..7 as 0x00BBGGRR; NO_COLOUR for 8 (multicoloured / unlit).
+    static uint32_t BasicColour(int index);
+
+    // Key i of the key list in the record's colour map (through the keyboard's
+    // key matrix map); painting a lock key notes its override.
+    void SetKeyColour(ProfileRecord& record, int key, int value);
+    int KeyColour(const ProfileRecord& record, int key) const;
+
+    // Page events, as the skin reports them.
+    void OnPageClick(TSkin* page, TSkinButton* button);
+    void OnPictureClick(TSkin* picture, TSkinButton* button);
 
 private:
     void BuildPerformancePage(TSkin* page);
@@ -64,16 +95,32 @@ private:
     void RefreshPerformancePage();
     void RefreshBacklightPage();
     void RefreshAssignmentPage();
-    QString SlotCaption(int key) const;
+    void RefreshColourPreview(uint32_t colour);
+    void ShowColourEdits(bool show);
+    void ConnectColourEdits();
+    void OnColourEditChanged(int channel, const QString& text);
+    void BuildMenus();
+    void FillMenus();
+    ProfileRecord* SelectedRecord() const;
+    void OnPerformanceClick(TSkin* page, const QString& name);
+    void OnBacklightClick(TSkin* page, const QString& name);
+    void OnAssignmentClick(TSkin* page, const QString& name);
+    void PopupEffectMenu(TSkin* page);
+    void PopupSideMenu(TSkin* page);
+    void OnSwatchClick(int index);
+    void RefreshRepeatCaptions(const ProfileRecord& record);
     // The system repeat follows the shown profile only while this keyboard is
     // connected with a supported firmware; only a differing value is written.
     bool MaySetSystemRepeat() const;
     void SetWindowsRepeatDelay(int value, bool persistent);
     void SetWindowsRepeatSpeed(int value, bool persistent);
-    void OnPageClick(TSkin* page, TSkinButton* button);
     void PlaceRepeatTestEdit();
 
     TClassDevice5172& device_;
     KeyboardPagesHost host_;
     TSkinPtr picture_;
+    std::unique_ptr<TSkinMenu> effectMenu_;
+    std::unique_ptr<TSkinMenu> sideMenu_;
+    bool colourEditsConnected_ = false;
+    bool settingColourEdits_ = false;
 };

@@ -1,0 +1,138 @@
+#include "keyboard/pages/KeyAssignment.h"
+
+#include "keyboard/pages/DialogLinks.h"
+#include "texts/TextTables.h"
+
+#include <QFileInfo>
+#include <cstring>
+#include <optional>
+
+namespace {
+constexpr int kTextButtonOff = 77;
+constexpr int kTextLaunch = 76;
+constexpr int kTextString = 101;
+constexpr int kTextLaunchHint = 169;
+constexpr int kTextStringHint = 170;
+constexpr int kTextSetupNote = 178;
+
+struct TextItem {
+    const char* name;
+    const char* skinFile;
+    int hintText;
+    bool launch;
+};
+constexpr TextItem kTextItems[] = {
+    {"AssignLaunch", "skin_lanuch_program.ini", kTextLaunchHint, true},
+    {"AssignString", "skin_send_string.ini", kTextStringHint, false},
+};
+
+struct MacroWindowItem {
+    const char* name;
+    KeyFunctionMode mode;
+};
+constexpr MacroWindowItem kMacroWindowItems[] = {
+    {"HotKey", KeyFunctionMode::ComboKey},
+    {"MouseBtnRepeat", KeyFunctionMode::FireButton},
+    {"KeyboardRepeat", KeyFunctionMode::FireKey},
+    {"MacroManagement", KeyFunctionMode::MacroManager},
+    {"MacroSelect", KeyFunctionMode::MacroSelect},
+};
+
+std::optional<KeyFunctionMode> MacroWindowMode(const QString& name)
+{
+    for (const MacroWindowItem& item : kMacroWindowItems)
+        if (name == QLatin1String(item.name))
+            return item.mode;
+    return std::nullopt;
+}
+
+const TextItem* TextItemFor(const QString& name)
+{
+    for (const TextItem& item : kTextItems)
+        if (name == QLatin1String(item.name))
+            return &item;
+    return nullptr;
+}
+
+bool AssignText(const TextItem& textItem, const KeyFunctionItem& item, int key, ProfileRecord& record)
+{
+    auto& entry = textItem.launch ? record.launchPaths[key] : record.sendTexts[key];
+    QString text;
+    if (!RunTextDialogFor(QString::fromLatin1(textItem.skinFile), entry.Text().left(kSlotTextUnits),
+                          GetText(textItem.hintText), GetText(kTextSetupNote), GetText(item.captionText), text)
+        || text.isEmpty())
+        return false;
+    StoreSlotText(entry, text);
+    AssignmentData& data = record.keySlots[key].data;
+    data = item.assignment;
+    data.events[0] = uint16_t(data.events[0] | uint16_t(key));
+    return true;
+}
+
+bool AssignThroughMacroWindow(KeyFunctionMode mode, const KeyFunctionItem& item, MacroRecord& slot)
+{
+    MacroRecord working;
+    std::memset(&working, 0, sizeof working);
+    if (mode == KeyFunctionMode::FireButton || mode == KeyFunctionMode::FireKey)
+        working.data = slot.data;
+    else
+        working = slot;
+    if (item.assignment.caption != working.data.caption)
+        working.data = item.assignment;
+    if (!ShowKeyFunctionFor(mode, working))
+        return false;
+    slot = working;
+    return true;
+}
+
+// The caption the macro window gives a kind, if it is one of its kinds.
+std::optional<KeyFunctionMode> CaptionMode(int kind)
+{
+    switch (kind) {
+    case 2: return KeyFunctionMode::FireButton;
+    case 3: return KeyFunctionMode::ComboKey;
+    case 4: return KeyFunctionMode::FireKey;
+    case 8: return KeyFunctionMode::MacroSelect;
+    default: return std::nullopt;
+    }
+}
+} // namespace
+
+void StoreSlotText(Utf16Field<kPathUnits + 1>& entry, const QString& text)
+{
+    entry.SetText(QStringView(text).left(kSlotTextUnits), kSlotTextUnits);
+}
+
+bool AssignSlot(const KeyFunctionItem& item, int key, ProfileRecord* record)
+{
+    if (!record || key < 0 || key >= kKeySlotCount || !item.hasTemplate)
+        return false;
+    if (const TextItem* textItem = TextItemFor(item.name))
+        return AssignText(*textItem, item, key, *record);
+    if (const auto mode = MacroWindowMode(item.name))
+        return AssignThroughMacroWindow(*mode, item, record->keySlots[key]);
+    record->keySlots[key].data = item.assignment;
+    return true;
+}
+
+QString SlotCaption(const ProfileRecord* record, int key)
+{
+    if (!record || key < 0 || key >= kKeySlotCount)
+        return {};
+    const MacroRecord& slot = record->keySlots[key];
+    if (const auto mode = CaptionMode(slot.data.Kind()))
+        return KeyFunctionTextFor(*mode, slot);
+    switch (slot.data.caption) {
+    case 0:
+        return slot.data.eventCount == 0 ? GetText(kTextButtonOff) : GetText(0);
+    case kTextLaunch: {
+        const QString path = record->launchPaths[key].Text().left(kSlotTextUnits);
+        return path.isEmpty() ? GetText(kTextLaunch) : QFileInfo(path).fileName();
+    }
+    case kTextString: {
+        const QString text = record->sendTexts[key].Text().left(kSlotTextUnits);
+        return text.isEmpty() ? GetText(kTextString) : text;
+    }
+    default: return GetText(slot.data.caption);
+    }
+}

@@ -1,0 +1,69 @@
+// Key slots: standard assignments, texts cut to their field, and the caption
+// each kind of slot shows.
+#include "keyboard/ProfileRecord.h"
+#include "keyboard/pages/KeyAssignment.h"
+#include "texts/TextTables.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+ProfileRecord Blank()
+{
+    ProfileRecord record;
+    std::memset(&record, 0, sizeof record);
+    for (MacroRecord& slot : record.keySlots)
+        slot.data = KeyDisabledTemplate();
+    return record;
+}
+} // namespace
+
+TEST(KeyAssignment, StandardItemReplacesOnlyTheAssignmentData)
+{
+    ProfileRecord record = Blank();
+    record.keySlots[4].name.SetText(u"Kept");
+    const KeyFunctionItem* item = FindMenuItem("Copy");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(AssignSlot(*item, 4, &record));
+    EXPECT_EQ(std::memcmp(&record.keySlots[4].data, &item->assignment, sizeof(AssignmentData)), 0);
+    EXPECT_EQ(record.keySlots[4].name.Text(), "Kept");
+    EXPECT_EQ(SlotCaption(&record, 4), GetText(36));
+    // No slot, no change.
+    EXPECT_FALSE(AssignSlot(*item, 10, &record));
+    EXPECT_FALSE(AssignSlot(*item, 0, nullptr));
+}
+
+TEST(KeyAssignment, TextsLongerThan520UnitsAreCut)
+{
+    ProfileRecord record = Blank();
+    StoreSlotText(record.launchPaths[1], QString(600, u'x'));
+    EXPECT_EQ(record.launchPaths[1].Length(), 520u);
+    EXPECT_EQ(record.launchPaths[1].At(520), 0);
+    // A shorter text later clears the rest of the old one.
+    StoreSlotText(record.launchPaths[1], QStringLiteral("/usr/bin/abc"));
+    EXPECT_EQ(record.launchPaths[1].Text(), "/usr/bin/abc");
+}
+
+TEST(KeyAssignment, CaptionsByKind)
+{
+    ProfileRecord record = Blank();
+    const auto launch = FindMenuItem("AssignLaunch")->assignment;
+    const auto text = FindMenuItem("AssignString")->assignment;
+    record.keySlots[0].data = launch;
+    StoreSlotText(record.launchPaths[0], QStringLiteral("/opt/games/start.sh"));
+    record.keySlots[1].data = launch; // no path stored
+    record.keySlots[2].data = text;
+    StoreSlotText(record.sendTexts[2], QStringLiteral("gg wp"));
+    record.keySlots[3].data = text;
+    record.keySlots[4].data = FindMenuItem("NextTrack")->assignment;
+    // Key 5 keeps "Button off".
+    struct Case {
+        int key;
+        QString caption;
+    } cases[] = {
+        {0, "start.sh"}, {1, GetText(76)}, {2, "gg wp"}, {3, GetText(101)}, {4, GetText(24)}, {5, GetText(77)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlotCaption(&record, c.key), c.caption) << c.key;
+    EXPECT_TRUE(SlotCaption(&record, 10).isEmpty());
+}
