@@ -4,7 +4,8 @@
 // that shows one device at a time, the tray icon and pop-up menus, and the
 // services through which device classes and dialogs reach the screen.
 #include "app/InstanceProtocol.h"
-#include "app/ProfileExchange.h"
+#include "device/LightSync.h"
+#include "dialogs/ProfileExchange.h"
 #include "app/StartOptions.h"
 #include "device/DeviceTable.h"
 #include "skin/MainSkinLayout.h"
@@ -30,6 +31,7 @@ class TKeyboardPages;
 class TSkin;
 class TSkinImage;
 class TBalloonHint;
+class TForegroundWatcher;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -91,6 +93,16 @@ public:
     // the block is then written back. Returns the selected profile or -1.
     int RunProfileManager(int mode, int placement);
     ProfileExchangeBlock& ProfileExchange() { return profileExchange_; }
+
+    // --- light sync and automatic profile switching ---
+    const LightSyncRecord& StoredLightSync() const { return lightSync_; }
+    // The light sync dialog on a working copy; OK stores, saves and sends it.
+    void RunLightSync();
+    // Automatic profile switching: wanted (remember) and active.
+    void SetShellHookActive(bool active, bool remember);
+    TForegroundWatcher* ForegroundWatcher() const { return foregroundWatcher_; }
+    // A watched program started: select and commit the profile on the device.
+    void ProfileSwitch(int device, int profile);
 
     // Control pools: each holds at most kPoolLimit controls for the main
     // window's life. A creating service does nothing when the slot is taken or
@@ -188,7 +200,8 @@ private:
     void PopupDeviceSelect();
     void ResetDefaultClicked();
     void ExportClicked();
-    void ImportClicked();
+    bool ImportClicked();
+    void InstallEditorHooks();
     QString RunFileDialog(bool save, const QString& start, const QString& filter, const QString& defaultSuffix);
     void WaitMouseReleaseAfterDialog();
     QString ChooseFirmwareFile(TClassDevice* device);
@@ -207,7 +220,9 @@ private:
     QTimer* TimerLightSyncSetTickCount = nullptr;
     bool showMainWindowGuard_ = false;
     bool configEnabled_ = false;
-    bool shellHookWanted_ = false;
+    TForegroundWatcher* foregroundWatcher_ = nullptr;
+    LightSyncRecord lightSync_{};
+    LightSyncRecord lightSyncWork_{};
 
     // Tray and menus.
     QSystemTrayIcon* trayIcon_ = nullptr;

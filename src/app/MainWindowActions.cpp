@@ -99,10 +99,7 @@ void TForm1::MainSkinButton(int action, int tab)
         break;
     case kImport: ImportClicked(); break;
     case kExport: ExportClicked(); break;
-    case kLightSync:
-        // The light sync dialog opens here once it exists.
-        KeepAliveTick(-1);
-        break;
+    case kLightSync: RunLightSync(); break;
     default: break;
     }
 }
@@ -193,16 +190,15 @@ void TForm1::ExportClicked()
         ExportProfileTo(file);
 }
 
-void TForm1::ImportClicked()
+bool TForm1::ImportClicked()
 {
     TClassDevice* device = GetCurrentDevice();
     if (!device)
-        return;
+        return false;
     const QString extension = device->ProfileFileExtension();
     const QString file = RunFileDialog(false, configDir, QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension),
                                        extension.mid(1));
-    if (!file.isEmpty())
-        ImportProfileFrom(file);
+    return !file.isEmpty() && ImportProfileFrom(file);
 }
 
 // A modal save or open dialog, counted as an open dialog; the chosen file or empty.

@@ -9,6 +9,7 @@
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
 #include "skin/UnitHint.h"
+#include "dialogs/FormEdit.h"
 #include "util/ProcessState.h"
 
 #include <QAbstractItemView>
@@ -79,6 +80,7 @@ void TForm1::SetUiEnabled(bool enabled)
     if (!enabled) {
         if (uiDisableDepth_++ != 0)
             return;
+        SetShellHookActive(false, false);
         setCursor(Qt::WaitCursor);
         trayMouseEnabled_ = false;
         rememberedEnabled_.clear();
@@ -108,6 +110,7 @@ void TForm1::SetUiEnabled(bool enabled)
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->RepaintPages();
+    SetShellHookActive(true, false);
 }
 
 // --- control pools ---
@@ -431,11 +434,8 @@ int TForm1::RunProfileManager(int mode, int /*placement*/)
                 std::memcpy(profileExchange_.paths[j], exchangePaths_[j], sizeof profileExchange_.paths[j]);
         }
     }
-    if (mode == 0) {
-        // The profile manager dialog runs here once it exists; until then it
-        // counts as cancelled.
+    if (mode == 0 && FormEdit()->RunProfileManagerDialog(kProfileManagerSkin, &profileExchange_, QRect()) != 1)
         return -1;
-    }
     for (int j = 0; j < kExchangeProfiles; ++j) {
         if (exchangeNames_[j])
             std::memcpy(const_cast<char16_t*>(exchangeNames_[j]), profileExchange_.names[j],
@@ -457,9 +457,11 @@ void TForm1::CloseWindows(bool mainToo)
         close();
         return;
     }
-    // The macro manager, editor and update windows join here once they exist.
+    // The macro manager and update windows join here once they exist.
     if (TFormHint* box = MessageBoxForm(); box && box->isVisible())
         box->reject();
+    if (TFormEdit* editor = FormEdit(); editor && editor->isVisible())
+        editor->reject();
 }
 
 QString TForm1::GetSkinDir() const { return skinDir; }
