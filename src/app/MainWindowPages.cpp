@@ -1,6 +1,7 @@
 // Which device the main window shows, its page tabs and header captions, the
 // profile menu, showing the window and the keep-alive tick.
 #include "app/MainWindow.h"
+#include "util/Utf16Text.h"
 #include "texts/InterfaceFont.h"
 #include "texts/TextTables.h"
 #include "skin/SkinColours.h"
@@ -32,6 +33,14 @@ QString EscapeMenuText(const QString& text)
     QString escaped = text;
     escaped.replace(u'&', QStringLiteral("&&"));
     return escaped;
+}
+
+// A profile's title: the name the user gave it, "PROFILE" and its number without one.
+QString ProfileTitle(TClassDevice* device, int profile)
+{
+    const char16_t* path = nullptr;
+    const QString name = device ? Utf16Text(device->GetProfileName(profile, path), kExchangeNameUnits - 1) : QString();
+    return name.isEmpty() ? GetText(kTextProfile) + QString::number(profile + 1) : name;
 }
 
 QRect DesktopRect()
@@ -233,14 +242,13 @@ void TForm1::RefreshProfileMenu()
     if (TntPopupMenuProfileSelect) {
         const QList<QAction*> items = TntPopupMenuProfileSelect->actions();
         for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(EscapeMenuText(GetText(kTextProfile) + QString::number(j + 1)));
+            items[j]->setText(EscapeMenuText(ProfileTitle(device, j)));
             QFont font = items[j]->font();
             font.setBold(j == selected);
             items[j]->setFont(font);
         }
     }
-    const QString caption =
-        selected >= 0 && selected < kProfileCount ? GetText(kTextProfile) + QString::number(selected + 1) : QString();
+    const QString caption = selected >= 0 && selected < kProfileCount ? ProfileTitle(device, selected) : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
 }
 

@@ -10,6 +10,7 @@
 #include "skin/SkinKinds.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
+#include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
 
 #include <QAbstractItemView>
@@ -444,6 +445,8 @@ int TForm1::RunProfileManager(int mode, int /*placement*/)
             std::memcpy(const_cast<char16_t*>(exchangePaths_[j]), profileExchange_.paths[j],
                         sizeof profileExchange_.paths[j]);
     }
+    // The watcher sees the new programs at once, not only after the next save.
+    SyncProgramPaths();
     RefreshProfileMenu();
     SelectProfileOn(profileExchange_.selected, currentDevice);
     return profileExchange_.selected;
