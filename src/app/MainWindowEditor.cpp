@@ -26,11 +26,11 @@ void TForm1::InstallEditorHooks()
     hooks.runProfileManager = [this](int mode) { return RunProfileManager(mode, 0); };
     hooks.importProfile = [this](int profile) {
         SelectProfileOn(profile, -1);
-        return ImportClicked();
+        return exchange_.ImportClicked();
     };
     hooks.exportProfile = [this](int profile) {
         SelectProfileOn(profile, -1);
-        ExportClicked();
+        exchange_.ExportClicked();
         return true;
     };
     hooks.popupAtElement = [this](QMenu* menu, TSkin* page, const QString& element) {

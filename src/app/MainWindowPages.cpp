@@ -26,21 +26,16 @@ constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
 
-QString EscapeMenuText(const QString& text)
-{
-    if (text == QLatin1String("-"))
-        return QStringLiteral("-&");
-    QString escaped = text;
-    escaped.replace(u'&', QStringLiteral("&&"));
-    return escaped;
-}
-
-// A profile's title: the name the user gave it, "PROFILE" and its number without one.
+// A profile's title: the name the user gave it; a profile still under its
+// factory name (or none) shows "PROFILE" and its number in the interface language.
 QString ProfileTitle(TClassDevice* device, int profile)
 {
     const char16_t* path = nullptr;
     const QString name = device ? Utf16Text(device->GetProfileName(profile, path), kExchangeNameUnits - 1) : QString();
-    return name.isEmpty() ? GetText(kTextProfile) + QString::number(profile + 1) : name;
+    const QString number = QString::number(profile + 1);
+    if (name.isEmpty() || name == QLatin1String("PROFILE") + number)
+        return GetText(kTextProfile) + number;
+    return name;
 }
 
 QRect DesktopRect()
@@ -58,15 +53,17 @@ QString MakerWebSite() { return QStringLiteral("https://") + kWebSite; }
 
 bool TForm1::BuildMainLayout()
 {
-    if (!deviceSelectMenu_ && !CreatePopupMenu(deviceSelectMenu_, this))
+    QMenu* deviceMenu = tray_->DeviceMenu();
+    if (!deviceMenu && !CreatePopupMenu(deviceMenu, this))
         return false;
+    tray_->SetDeviceMenu(deviceMenu);
     TMainSkinLayout::BuildArgs args;
     args.form = this;
     args.image = Image1;
     args.desktop = DesktopRect();
     args.onButton = [this](int action, int tab, TSkinButton*) { MainSkinButton(action, tab); };
     args.buildDevicePages = [this](const QPoint& pagePos) { return BuildDevicePages(pagePos); };
-    args.profileMenu = TntPopupMenuProfileSelect;
+    args.profileMenu = tray_->ProfileMenu();
     if (!mainLayout_.Build(args))
         return false;
     // The default progress sink of a firmware update.
@@ -239,16 +236,11 @@ void TForm1::RefreshProfileMenu()
 {
     TClassDevice* device = DeviceAt(currentDevice);
     const int selected = device ? device->selectedProfile : -1;
-    if (TntPopupMenuProfileSelect) {
-        const QList<QAction*> items = TntPopupMenuProfileSelect->actions();
-        for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(EscapeMenuText(ProfileTitle(device, j)));
-            QFont font = items[j]->font();
-            font.setBold(j == selected);
-            items[j]->setFont(font);
-        }
-    }
-    const QString caption = selected >= 0 && selected < kProfileCount ? ProfileTitle(device, selected) : QString();
+    QStringList titles;
+    for (int j = 0; j < kProfileCount; ++j)
+        titles << ProfileTitle(device, j);
+    tray_->RefreshProfileItems(selected, titles);
+    const QString caption = selected >= 0 && selected < kProfileCount ? titles[selected] : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
 }
 
@@ -269,7 +261,7 @@ void TForm1::SelectProfileOn(int profile, int device)
 
 void TForm1::ShowMainWindow(bool makeVisible, bool reload)
 {
-    if (!appStarted || showMainWindowGuard_ || !configEnabled_)
+    if (!appStarted || showMainWindowGuard_ || !tray_->IsConfigEnabled())
         return;
     showMainWindowGuard_ = true;
     if (!makeVisible)
@@ -336,23 +328,7 @@ void TForm1::KeepAliveTick(int index)
 
 void TForm1::ApplyMainTexts()
 {
-    if (Config) {
-        Config->setText(GetText(5));
-        CheckUpdate->setText(GetText(214));
-        Exit->setText(GetText(6));
-    }
-    if (keyFunctionMenu_) {
-        std::function<void(QMenu*)> apply = [&apply](QMenu* menu) {
-            for (QAction* action : menu->actions()) {
-                const int text = action->property("captionText").toInt();
-                if (text > 0)
-                    action->setText(EscapeMenuText(GetText(text)));
-                if (action->menu())
-                    apply(action->menu());
-            }
-        };
-        apply(keyFunctionMenu_);
-    }
+    tray_->ApplyTexts();
     RefreshProfileMenu();
     TSkin* page = MainSkin();
     if (page) {
