@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <atomic>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <ctime>
 #include <spawn.h>
@@ -100,8 +100,8 @@ void BM_ColourFieldDragToPreview(benchmark::State& state)
 }
 BENCHMARK(BM_ColourFieldDragToPreview)->Unit(benchmark::kMillisecond);
 
-// Starts and waits for `count` short programs from another thread.
-void RunPrograms(int count, std::atomic<bool>& done)
+// Starts and waits for `count` short programs from another thread, then ends `loop`.
+void RunPrograms(int count, QEventLoop& loop)
 {
     for (int i = 0; i < count; ++i) {
         pid_t pid = 0;
@@ -110,7 +110,7 @@ void RunPrograms(int count, std::atomic<bool>& done)
         if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) == 0)
             waitpid(pid, nullptr, 0);
     }
-    done = true;
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 void BM_WatcherCostFor200Programs(benchmark::State& state)
@@ -124,10 +124,10 @@ void BM_WatcherCostFor200Programs(benchmark::State& state)
         // Scans every 100 ms here, a hundred times as often as in the program.
         TForegroundWatcher watcher(100);
         watcher.SetActive(true, true);
-        std::atomic<bool> done{false};
+        QEventLoop loop;
         const double start = ThreadCpuMs();
-        std::thread spawner(RunPrograms, 200, std::ref(done));
-        PumpUntil([&] { return done.load(); }, SteadyClock::now() + std::chrono::seconds(60));
+        std::thread spawner(RunPrograms, 200, std::ref(loop));
+        loop.exec(); // the GUI thread only sleeps in its event loop and runs the watcher
         watcher.ScanProcesses();
         const double used = ThreadCpuMs() - start;
         spawner.join();

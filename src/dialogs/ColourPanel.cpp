@@ -1,7 +1,6 @@
 #include "dialogs/ColourPanel.h"
 
 #include "dialogs/ColourField.h"
-#include "image/Bitmap24.h"
 #include "skin/CenterEdit.h"
 #include "skin/SkinKinds.h"
 #include "texts/TextTables.h"
@@ -23,6 +22,9 @@ const QString kBarPlace = QStringLiteral("color_select_bar");
 const QString kAppend = QStringLiteral("AppendToUser");
 
 constexpr int kTextBasicColour = 109;
+// What a swatch shows while the lighting uses no colour: an empty, dark well
+// rather than the picture's white recolour area.
+constexpr uint32_t kEmptyWell = 0x2B2B2B;
 constexpr int kTextPreview = 115;
 
 QString SwatchName(int slot)
@@ -121,9 +123,9 @@ void TColourPanel::ShowSwatches()
     for (int j = 0; j < kPanelUserColours; ++j) {
         const uint32_t user = users_[size_t(j)];
         const bool shows = colourUsed_ && user != 0xFFFFFFFFu;
-        SetButtonColour(page_, SwatchName(j), shows ? user & 0xFFFFFF : NO_COLOUR, -1, false);
+        SetButtonColour(page_, SwatchName(j), shows ? user & 0xFFFFFF : kEmptyWell, -1, false);
     }
-    SetButtonColour(page_, kCurrent, colourUsed_ ? current_ : NO_COLOUR, -1, false);
+    SetButtonColour(page_, kCurrent, colourUsed_ ? current_ : kEmptyWell, -1, false);
 }
 
 void TColourPanel::ShowColour(bool resetField)

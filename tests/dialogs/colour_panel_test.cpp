@@ -166,7 +166,7 @@ TEST_F(LightSyncDialogTest, ColourModeAndEffectDecideWhichControlsWork)
             EXPECT_EQ(IsButtonEnabled(page, "Light Speed TrackBar"), c.speedEnabled);
             EXPECT_EQ(IsButtonEnabled(page, "UserDef3"), c.colourUsed);
             EXPECT_EQ(IsButtonEnabled(page, "red"), c.colourUsed);
-            EXPECT_EQ(FindButton(page, "UserDef3")->colour == NO_COLOUR, !c.colourUsed);
+            EXPECT_EQ(FindButton(page, "UserDef3")->colour == MakeColour(255, 255, 0), c.colourUsed);
             EXPECT_EQ(f->ColourPanel()->Field()->isVisible(), c.colourUsed);
             EXPECT_EQ(f->ColourPanel()->Edit(0)->isVisible(), c.colourUsed);
             EXPECT_EQ(Caption(f, "Light Effect Select"), GetText(c.effect == 0 ? 127 : c.effect == 1 ? 128 : 129));
