@@ -4,6 +4,7 @@
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
 #include "dialogs/FormEdit.h"
+#include "dialogs/FormSetup.h"
 #include "skin/UnitHint.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         TForm1 form(ParseStartOptions(app.arguments()));
         // The other windows follow in their fixed order, even when the main
         // window asked to end.
+        FormSetup();
         MessageBoxForm();
         FormEdit();
         form.PostCreateStart();

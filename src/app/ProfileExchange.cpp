@@ -1,7 +1,6 @@
 #include "app/ProfileExchange.h"
 #include "app/FileDialog.h"
 #include "dialogs/FormEdit.h"
-#include "keyboard/ProfileFiles.h"
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
 #include "macro/MacroStore.h"
@@ -10,7 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 constexpr int kMacroKind = 8;
@@ -36,6 +37,8 @@ QString ProfileFilter(TClassDevice& device)
 }
 } // namespace
 
+static_assert(kExchangePathUnits == kExecutablePathUnits, "a program path fits the device's entry");
+
 // --- profile manager ---
 
 int TProfileExchange::RunProfileManager(int mode)
@@ -49,7 +52,9 @@ int TProfileExchange::RunProfileManager(int mode)
         return -1;
     WriteBack();
     // The watcher sees the new programs at once, not only after the next save.
-    SyncProgramPaths();
+    for (int j = 0; j < kExchangeProfiles; ++j)
+        if (paths_[j])
+            std::copy(std::begin(block_.paths[j]), std::end(block_.paths[j]), device->executablePaths[size_t(j)].begin());
     hooks_.selectProfile(block_.selected);
     return block_.selected;
 }

@@ -54,7 +54,7 @@ TEST_F(EditorWindowTest, ProfileManagerRenamesAndTheMenuFollows)
     Start();
     SetProfile(2, "Race & Win", "/opt/race/bin/race");
     EXPECT_EQ(keyboard().selectedProfile, 2);
-    EXPECT_EQ(profileRecords[2].profileName.Text(), "Race & Win");
+    EXPECT_EQ(keyboard().Profiles().records[2].profileName.Text(), "Race & Win");
     EXPECT_EQ(QString::fromUtf16(keyboard().executablePaths[2].data()), "/opt/race/bin/race");
     EXPECT_EQ(Caption(page(), "Profile Select"), "Race & Win");
     EXPECT_EQ(form->ProfileMenu()->actions().at(2)->text(), "Race && Win"); // shown as typed
