@@ -4,6 +4,7 @@
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
 #include "app/UpdateWindowLink.h"
+#include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         // window asked to end.
         FormSetup();
         MessageBoxForm();
+        FormEdit();
         LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
         return app.exec();

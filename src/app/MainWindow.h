@@ -9,6 +9,7 @@
 // the program calls.
 #include "app/ControlPools.h"
 #include "app/InstanceProtocol.h"
+#include "device/LightSync.h"
 #include "app/ProfileExchange.h"
 #include "app/StartOptions.h"
 #include "app/TrayMenus.h"
@@ -35,6 +36,7 @@ class TKeyboardPages;
 class TSkin;
 class TSkinImage;
 class TBalloonHint;
+class TForegroundWatcher;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -113,6 +115,16 @@ public:
     // the block is then written back. Returns the selected profile or -1.
     int RunProfileManager(int mode, int /*placement*/) { return exchange_.RunProfileManager(mode); }
     ProfileExchangeBlock& ProfileExchange() { return exchange_.Block(); }
+
+    // --- light sync and automatic profile switching ---
+    const LightSyncRecord& StoredLightSync() const { return lightSync_; }
+    // The light sync dialog on a working copy; OK stores, saves and sends it.
+    void RunLightSync();
+    // Automatic profile switching: wanted (remember) and active.
+    void SetShellHookActive(bool active, bool remember);
+    TForegroundWatcher* ForegroundWatcher() const { return foregroundWatcher_; }
+    // A watched program started: select and commit the profile on the device.
+    void ProfileSwitch(int device, int profile);
 
     // Control pools (see TControlPools).
     static constexpr int kPoolLimit = TControlPools::kPoolLimit;
@@ -231,6 +243,7 @@ private:
     QString TabCaption(int tab, bool pageCaption) const;
     void PopupDeviceSelect();
     void ResetDefaultClicked();
+    void InstallEditorHooks();
 
     StartOptions options_;
     std::unique_ptr<InstanceGuard> instance_;
@@ -242,7 +255,9 @@ private:
     std::vector<std::unique_ptr<TKeyboardPages>> windowSides_;
     QTimer* TimerLightSyncSetTickCount = nullptr;
     bool showMainWindowGuard_ = false;
-    bool shellHookWanted_ = false;
+    TForegroundWatcher* foregroundWatcher_ = nullptr;
+    LightSyncRecord lightSync_{};
+    LightSyncRecord lightSyncWork_{};
     QLineEdit* repeatTestEdit_ = nullptr; // shared by the keyboards' performance pages
     std::array<QLineEdit*, 3> colourEdits_{}; // red, green, blue of the backlight pages' colour preview
 

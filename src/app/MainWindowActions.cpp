@@ -95,10 +95,7 @@ void TForm1::MainSkinButton(int action, int tab)
         break;
     case kImport: exchange_.ImportClicked(); break;
     case kExport: exchange_.ExportClicked(); break;
-    case kLightSync:
-        // The light sync dialog opens here once it exists.
-        KeepAliveTick(-1);
-        break;
+    case kLightSync: RunLightSync(); break;
     default: break;
     }
 }

@@ -1,6 +1,7 @@
 // Device attach and detach, input dispatch and device selection of the main window.
 #include "app/MainWindow.h"
 #include "device/HidapiController.h"
+#include "dialogs/FormEdit.h"
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
@@ -114,6 +115,8 @@ void TForm1::HidCtrlDeviceChange()
             detached = true;
         }
     }
+    if (attached || detached)
+        FormEdit()->DevicesChanged(PresentLightSyncTypes(), true);
     if (AnyAvailable(false)) {
         if (detached && !SelectDevice(currentDevice, false))
             SelectNextDevice();
@@ -133,9 +136,9 @@ void TForm1::HidCtrlDeviceChange()
             }
         }
         KeepAliveTick(-1);
-        shellHookWanted_ = true;
+        SetShellHookActive(true, true);
     } else {
-        shellHookWanted_ = false;
+        SetShellHookActive(false, true);
         UpdateTrayState(-1);
         close();
     }

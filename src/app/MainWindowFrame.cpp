@@ -11,6 +11,8 @@
 #include "sim/KeyboardEmulator.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
+#include "dialogs/FormEdit.h"
+#include "keyboard/ProfileFiles.h"
 #include "util/Process.h"
 #include "util/ProcessState.h"
 
@@ -69,6 +71,7 @@ TForm1::TForm1(const StartOptions& options)
     RegisterFontApplier([this](const QString& face, int charset) { ApplyMainFont(face, charset); }, this);
     SetLanguageChangeHandler([this] { ShowDevicePage(-1); });
     SetMessageBoxHooks({[this] { HideOverlayControls(); }, [this] { return GetMainWindowRect(); }});
+    InstallEditorHooks();
     adjustSize();
     appConstructed = true;
 }
@@ -115,6 +118,8 @@ bool TForm1::Initialise()
 {
     if (!QDir().mkpath(configDir))
         qCWarning(lcApp) << "cannot create" << configDir;
+    lightSync_ = LoadLightSync();
+    lightSyncWork_ = lightSync_;
     LoadLanguageSetting();
     ChooseTextTables();
     CreateHidController();
@@ -190,6 +195,9 @@ TForm1::~TForm1()
     RemoveAddedInterfaceFont();
     SetLanguageChangeHandler(nullptr);
     SetMessageBoxHooks({});
+    SetShellHookActive(false, true);
+    SetEditorHooks({});
+    SetShellHookSwitch({});
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->DestroyPages();

@@ -1,6 +1,7 @@
 // Which device the main window shows, its page tabs and header captions, the
 // profile menu, showing the window and the keep-alive tick.
 #include "app/MainWindow.h"
+#include "util/Utf16Text.h"
 #include "texts/InterfaceFont.h"
 #include "texts/TextTables.h"
 #include "skin/SkinColours.h"
@@ -24,6 +25,18 @@ constexpr int kForegroundWaitMs = 1000;
 constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
+
+// A profile's title: the name the user gave it; a profile still under its
+// factory name (or none) shows "PROFILE" and its number in the interface language.
+QString ProfileTitle(TClassDevice* device, int profile)
+{
+    const char16_t* path = nullptr;
+    const QString name = device ? Utf16Text(device->GetProfileName(profile, path), kExchangeNameUnits - 1) : QString();
+    const QString number = QString::number(profile + 1);
+    if (name.isEmpty() || name == QLatin1String("PROFILE") + number)
+        return GetText(kTextProfile) + number;
+    return name;
+}
 
 QRect DesktopRect()
 {
@@ -222,9 +235,11 @@ void TForm1::RefreshProfileMenu()
 {
     TClassDevice* device = DeviceAt(currentDevice);
     const int selected = device ? device->selectedProfile : -1;
-    tray_->RefreshProfileItems(selected);
-    const QString caption =
-        selected >= 0 && selected < kProfileCount ? GetText(kTextProfile) + QString::number(selected + 1) : QString();
+    QStringList titles;
+    for (int j = 0; j < kProfileCount; ++j)
+        titles << ProfileTitle(device, j);
+    tray_->RefreshProfileItems(selected, titles);
+    const QString caption = selected >= 0 && selected < kProfileCount ? titles[selected] : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "skin/BalloonHint.h"
 #include "skin/UnitHint.h"
+#include "dialogs/FormEdit.h"
 #include "util/ProcessState.h"
 
 // --- nested disabling ---
@@ -11,13 +12,17 @@
 void TForm1::SetUiEnabled(bool enabled)
 {
     switch (uiLock_.SetEnabled(enabled)) {
-    case TUiLock::Change::Locked: tray_->SetMouseEnabled(false); break;
+    case TUiLock::Change::Locked:
+        SetShellHookActive(false, false);
+        tray_->SetMouseEnabled(false);
+        break;
     case TUiLock::Change::Unlocked:
         tray_->SetMouseEnabled(true);
         RefreshButtons(MainSkin(), QString(), false);
         for (int i = 0; i < deviceMaxCount; ++i)
             if (deviceTable[i])
                 deviceTable[i]->RepaintPages();
+        SetShellHookActive(true, false);
         break;
     case TUiLock::Change::None: break;
     }
@@ -41,9 +46,11 @@ void TForm1::CloseWindows(bool mainToo)
         close();
         return;
     }
-    // The macro manager, editor and update windows join here once they exist.
+    // The macro manager and update windows join here once they exist.
     if (TFormHint* box = MessageBoxForm(); box && box->isVisible())
         box->reject();
+    if (TFormEdit* editor = FormEdit(); editor && editor->isVisible())
+        editor->reject();
 }
 
 QString TForm1::GetSkinDir() const { return skinDir; }

@@ -1,5 +1,6 @@
 #include "app/ProfileExchange.h"
 #include "app/FileDialog.h"
+#include "dialogs/FormEdit.h"
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
 #include "macro/MacroStore.h"
@@ -8,7 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 constexpr int kMacroKind = 8;
@@ -34,6 +37,8 @@ QString ProfileFilter(TClassDevice& device)
 }
 } // namespace
 
+static_assert(kExchangePathUnits == kExecutablePathUnits, "a program path fits the device's entry");
+
 // --- profile manager ---
 
 int TProfileExchange::RunProfileManager(int mode)
@@ -43,12 +48,13 @@ int TProfileExchange::RunProfileManager(int mode)
         return -1;
     if (mode < 1)
         FillFrom(*device);
-    if (mode == 0) {
-        // The profile manager dialog runs here once it exists; until then it
-        // counts as cancelled.
+    if (mode == 0 && FormEdit()->RunProfileManagerDialog(kProfileManagerSkin, &block_, QRect()) != 1)
         return -1;
-    }
     WriteBack();
+    // The watcher sees the new programs at once, not only after the next save.
+    for (int j = 0; j < kExchangeProfiles; ++j)
+        if (paths_[j])
+            std::copy(std::begin(block_.paths[j]), std::end(block_.paths[j]), device->executablePaths[size_t(j)].begin());
     hooks_.selectProfile(block_.selected);
     return block_.selected;
 }
@@ -121,13 +127,12 @@ void TProfileExchange::ExportClicked()
         ExportProfileTo(file);
 }
 
-void TProfileExchange::ImportClicked()
+bool TProfileExchange::ImportClicked()
 {
     TClassDevice* device = hooks_.currentDevice();
     if (!device)
-        return;
+        return false;
     const QString file =
         RunFileDialog(window_, false, configDir, ProfileFilter(*device), device->ProfileFileExtension().mid(1));
-    if (!file.isEmpty())
-        ImportProfileFrom(file);
+    return !file.isEmpty() && ImportProfileFrom(file);
 }

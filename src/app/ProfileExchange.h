@@ -3,30 +3,14 @@
 // block the profile manager dialog works on (the selected profile and the
 // five profiles' names and program paths, copied from and back to the
 // device's profile data), and profile export and import through files.
+#include "dialogs/ProfileExchange.h"
+
 #include <QString>
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 
 class QWidget;
 class TClassDevice;
-
-constexpr int kExchangeProfiles = 5;
-constexpr int kExchangeNameUnits = 21;
-constexpr int kExchangePathUnits = 521;
-
-#pragma pack(push, 1)
-struct ProfileExchangeBlock {
-    int32_t selected;
-    char16_t names[kExchangeProfiles][kExchangeNameUnits];
-    char16_t paths[kExchangeProfiles][kExchangePathUnits];
-};
-#pragma pack(pop)
-
-static_assert(sizeof(ProfileExchangeBlock) == 5424);
-static_assert(offsetof(ProfileExchangeBlock, names) == 4);
-static_assert(offsetof(ProfileExchangeBlock, paths) == 214);
 
 class TProfileExchange {
 public:
@@ -50,7 +34,7 @@ public:
     bool ImportProfileFrom(const QString& fileName);
     // The same after a save or open dialog.
     void ExportClicked();
-    void ImportClicked();
+    bool ImportClicked();
 
 private:
     void FillFrom(TClassDevice& device);

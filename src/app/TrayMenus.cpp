@@ -200,11 +200,11 @@ void TTrayMenus::ApplyTexts()
         ApplyCaptionTexts(keyFunctionMenu_);
 }
 
-void TTrayMenus::RefreshProfileItems(int selected)
+void TTrayMenus::RefreshProfileItems(int selected, const QStringList& titles)
 {
     const QList<QAction*> items = profileMenu_->actions();
     for (int j = 0; j < items.size(); ++j) {
-        items[j]->setText(EscapeMenuText(GetText(kTextProfile) + QString::number(j + 1)));
+        items[j]->setText(EscapeMenuText(j < titles.size() ? titles[j] : QString()));
         QFont font = items[j]->font();
         font.setBold(j == selected);
         items[j]->setFont(font);

@@ -50,7 +50,8 @@ public:
 
     void ApplyTexts();
     // Item captions "Profile n", the selected one in bold.
-    void RefreshProfileItems(int selected);
+    // Item j shows titles[j], escaped for the menu; the selected one in bold.
+    void RefreshProfileItems(int selected, const QStringList& titles);
 
     // Opens a menu at an element and calls back with the chosen leaf's tag.
     void PopupWithCallback(QMenu* menu, TSkin* skin, const QString& element, bool beside, TClassDevice* device,

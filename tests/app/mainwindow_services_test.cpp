@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, ProfileExchangeCarriesNamesAndPathsBothWays)
     EXPECT_EQ(keyboard().selectedProfile, 3);
     EXPECT_EQ(keyboard().Profiles().records[3].profileName.At(0), u'X');
     EXPECT_EQ(keyboard().Profiles().records[3].programPath.At(0), u'/');
-    EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE4");
+    EXPECT_EQ(Caption(page(), "Profile Select"), "X"); // the profile's new name
 }
 
 TEST_F(MainWindowTest, DeviceActionIsPostedOnlyForDevicesOfTheTable)

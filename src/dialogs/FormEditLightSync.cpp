@@ -1,0 +1,200 @@
+// The light sync mode: the common effect, colour mode, brightness, speed and
+// colour of every lighting device, and which device types take part. Every
+// change is previewed on the devices at once; Cancel withdraws the preview.
+#include "dialogs/FormEdit.h"
+
+#include "dialogs/ColourPanel.h"
+#include "skin/SkinColours.h"
+#include "skin/SkinKinds.h"
+#include "texts/TextTables.h"
+#include "util/ProcessState.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+using namespace skin_colour;
+
+constexpr int kTextSave = 83;
+constexpr int kTextTitle = 182;
+constexpr int kEffectTexts[kLightSyncEffectCount] = {127, 128, 129, 125};
+
+const QString kDeviceToggles[kLightSyncTypeCount] = {
+    QStringLiteral("Device Icon Keyboard"), QStringLiteral("Device Icon Mouse"),
+    QStringLiteral("Device Icon MousePad"), QStringLiteral("Device Icon Headset"),
+    QStringLiteral("Device Icon Speaker"),  QStringLiteral("Device Icon Chassis"),
+    QStringLiteral("Device Icon Fan"),      QStringLiteral("Device Icon Hub"),
+};
+const QString kEffectSelect = QStringLiteral("Light Effect Select");
+const QString kRgbMode = QStringLiteral("Led RGB Mode");
+const QString kSingleMode = QStringLiteral("Led Single Mode");
+const QString kSpeed = QStringLiteral("Light Speed TrackBar");
+const QString kBright = QStringLiteral("Light Bright TrackBar");
+
+// (element, text, heading)
+struct CaptionText {
+    const char* element;
+    int text;
+    bool heading;
+};
+constexpr CaptionText kCaptions[] = {
+    {"Light Effect Caption", 110, true},      {"Light Speed Caption", 114, true},
+    {"Light Speed Slow Caption", 98, false},  {"Light Speed Fast Caption", 99, false},
+    {"Light Bright Caption", 111, true},      {"Light Bright Off Caption", 112, false},
+    {"Light Bright Bright Caption", 113, false}, {"Caption UserDef", 109, true},
+    {"Caption current color", 115, true},     {"Led Setup Caption", -1, true},
+    {"Led RGB Mode Caption", -1, false},      {"Led Single Mode Caption", -1, false},
+    {"Color Preview R Caption", -1, false},   {"Color Preview G Caption", -1, false},
+    {"Color Preview B Caption", -1, false},   {"rgb_edit", -1, true},
+};
+const char* const kRightAligned[] = {"Light Speed Fast Caption", "Light Bright Bright Caption"};
+
+QString EffectName(int effect)
+{
+    return effect >= 0 && effect < kLightSyncEffectCount ? GetText(kEffectTexts[effect]) : QString();
+}
+} // namespace
+
+void TFormEdit::BuildLightSyncPage()
+{
+    TSkin* page = page_.get();
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), 0, 16, kWhite, STYLE_BOLD, true,
+                       false, true);
+    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), kTextSave}, {QStringLiteral("Cancel"), 82}})
+        SetButtonTextStyle(page, name, GetText(text), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey, false,
+                           false, false);
+    for (const CaptionText& caption : kCaptions)
+        SetButtonTextStyle(page, QString::fromLatin1(caption.element),
+                           caption.text >= 0 ? GetText(caption.text) : QString(), -1, caption.heading ? 10 : 9,
+                           caption.heading ? kWhite : kGrey, STYLE_BOLD, true, false, true);
+    for (const char* name : kRightAligned)
+        if (TSkinButton* button = FindButton(page, QString::fromLatin1(name)))
+            button->align = 1;
+    for (const QString& toggle : kDeviceToggles) {
+        MakeToggle(page, toggle, -1, false);
+        SetButtonEnabled(page, toggle, false);
+    }
+    SetButtonTextStyle(page, kEffectSelect, QString(), 0, 10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey, false,
+                       false, false);
+    TntPopupMenuLightSyncEffect->clear();
+    for (int effect = 0; effect < kLightSyncEffectCount; ++effect)
+        TntPopupMenuLightSyncEffect->addAction(EffectName(effect))->setData(effect);
+    MakeToggle(page, QStringList{kRgbMode, kSingleMode}, 0);
+    MakeSlider(page, kSpeed, 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
+    MakeSlider(page, kBright, 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
+    colourPanel_->Attach(page, syncRecord_.colour, syncRecord_.userColours);
+}
+
+void TFormEdit::ShowSyncColours()
+{
+    SetButtonOn(page_.get(), syncRecord_.colourMode == 1 ? kRgbMode : kSingleMode, true);
+    colourPanel_->SetColourUsed(LightSyncUsesColour(syncRecord_));
+    colourPanel_->ShowColour(true);
+}
+
+void TFormEdit::ShowSyncSettings()
+{
+    TSkin* page = page_.get();
+    SetSliderValue(page, kBright, syncRecord_.brightness);
+    SetButtonText(page, kEffectSelect, EffectName(syncRecord_.effect));
+    SetSliderValue(page, kSpeed, syncRecord_.speed);
+    SetButtonEnabled(page, kSpeed, syncRecord_.colourMode == 1 || syncRecord_.effect != kSyncAllLight);
+    ShowSyncColours();
+}
+
+void TFormEdit::PreviewSync()
+{
+    if (mode_ != Mode::LightSync)
+        return;
+    syncRecord_.colour = colourPanel_->Current();
+    DistributeLightSync(&syncRecord_, false, true, -1);
+}
+
+void TFormEdit::ChooseEffect(int effect)
+{
+    if (effect < 0 || effect >= kLightSyncEffectCount)
+        return;
+    syncRecord_.effect = uint8_t(effect);
+    ShowSyncSettings();
+    PreviewSync();
+}
+
+void TFormEdit::DevicesChanged(unsigned present, bool apply)
+{
+    if (mode_ != Mode::LightSync)
+        return;
+    for (int i = 0; i < kLightSyncTypeCount; ++i) {
+        const bool here = present >> i & 1u;
+        SetButtonEnabled(page_.get(), kDeviceToggles[i], here);
+        SetButtonOn(page_.get(), kDeviceToggles[i], here && (syncRecord_.deviceTypes >> i & 1u));
+    }
+    if (apply)
+        DistributeLightSync(&syncRecord_, false, true, -1);
+}
+
+bool TFormEdit::OnLightSyncClick(TSkinButton* button)
+{
+    const QString& name = button->name;
+    for (int i = 0; i < kLightSyncTypeCount; ++i) {
+        if (name == kDeviceToggles[i]) {
+            const uint32_t bit = 1u << i;
+            syncRecord_.deviceTypes = button->on ? syncRecord_.deviceTypes | bit : syncRecord_.deviceTypes & ~bit;
+            DistributeLightSync(&syncRecord_, false, true, i);
+            return true;
+        }
+    }
+    if (name == kEffectSelect) {
+        QAction* chosen = nullptr;
+        if (GetEditorHooks().popupAtElement)
+            chosen = GetEditorHooks().popupAtElement(TntPopupMenuLightSyncEffect, page_.get(), kEffectSelect);
+        else
+            chosen = TntPopupMenuLightSyncEffect->exec(QCursor::pos());
+        if (chosen)
+            ChooseEffect(chosen->data().toInt());
+    } else if (name == kRgbMode || name == kSingleMode) {
+        syncRecord_.colourMode = name == kRgbMode ? 1 : 0;
+        ShowSyncSettings();
+        PreviewSync();
+    } else if (name == kSpeed || name == kBright) {
+        (name == kSpeed ? syncRecord_.speed : syncRecord_.brightness) = uint8_t(std::clamp(button->sliderValue, 0, 3));
+        ShowSyncSettings();
+        PreviewSync();
+    } else {
+        return colourPanel_->HandleClick(button);
+    }
+    return true;
+}
+
+int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& record)
+{
+    NoteDialogOpen(true);
+    if (GetEditorHooks().setShellHookActive)
+        GetEditorHooks().setShellHookActive(false);
+    syncRecord_ = record;
+    int result = 2;
+    if (BuildPage(skinFile, QRect())) {
+        mode_ = Mode::LightSync;
+        BuildLightSyncPage();
+        DevicesChanged(PresentLightSyncTypes(), false);
+        ShowSyncSettings();
+        RefreshButtons(page_.get(), QString(), false);
+        DistributeLightSync(&syncRecord_, false, true, -1);
+        if (GetEditorHooks().keepAliveTick)
+            GetEditorHooks().keepAliveTick();
+        result = RunModal();
+        if (result == 1) {
+            syncRecord_.userColours = colourPanel_->Users();
+            syncRecord_.colour = colourPanel_->Current();
+            syncRecord_.checksum = LightSyncChecksum(syncRecord_);
+            record = syncRecord_;
+        }
+    }
+    EndMode();
+    if (result != 1)
+        DistributeLightSync(nullptr, false, false, -1);
+    if (GetEditorHooks().setShellHookActive)
+        GetEditorHooks().setShellHookActive(true);
+    NoteDialogOpen(false);
+    return result;
+}
