@@ -7,7 +7,7 @@ using namespace apptest;
 TEST_F(MainWindowTest, AppliedSettingsSurviveARestartWithTheSimulatedKeyboard)
 {
     Start();
-    ProfileRecord& applied = profileRecords[size_t(keyboard().selectedProfile)];
+    ProfileRecord& applied = keyboard().Profiles().records[size_t(keyboard().selectedProfile)];
     applied.deviceSettings.settings.gameMode = 1;
     applied.deviceSettings.settings.sideEffect = 9;
     applied.keySlots[4].data.caption = 37;
@@ -18,7 +18,7 @@ TEST_F(MainWindowTest, AppliedSettingsSurviveARestartWithTheSimulatedKeyboard)
     form.reset();
     Start();
     EXPECT_EQ(emulator().Memory()[emu::kGameMode], 1);
-    const ProfileRecord& active = profileRecords[size_t(keyboard().activeProfile)];
+    const ProfileRecord& active = keyboard().Profiles().records[size_t(keyboard().activeProfile)];
     EXPECT_EQ(active.deviceSettings.settings.gameMode, 1);
     EXPECT_EQ(active.deviceSettings.settings.sideEffect, 9);
     EXPECT_EQ(active.keySlots[4].data.caption, 37);
