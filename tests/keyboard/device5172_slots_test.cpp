@@ -129,8 +129,10 @@ TEST_F(Device5172Test, FirmwareFileNamesGiveVersionAndImageSum)
     };
     const Case cases[] = {
         {"QN-5172-PX3316C-200317-1.00-0104-01EB.hex", true, 0x0104, 0x01EB},
-        {"qn-5172-px3316c-210101-2.10-0150-ABCD.HEX", true, 0x0150, 0xABCD},
-        {"QN-5172-PX3316C-200317-1.00-0104.hex", false, 0, 0},
+        {"QN-5172-PX3316C-210101-2.10-0150-ABCD.HEX", true, 0x0150, 0xABCD},
+        // The identity is matched as written; a missing sum reads as -1 and matches no image.
+        {"qn-5172-px3316c-210101-2.10-0150-ABCD.HEX", false, 0, 0},
+        {"QN-5172-PX3316C-200317-1.00-0104.hex", true, 0x0104, 0xFFFFFFFFu},
         {"QN-5172-PX3316X-200317-1.00-0104-01EB.hex", false, 0, 0},
     };
     for (const auto& c : cases) {
