@@ -85,7 +85,7 @@ void TColourPanel::Attach(TSkin* page, uint32_t colour, const UserColours& users
     users_ = users;
     colourUsed_ = true;
     for (int c = 0; c < 3; ++c) {
-        MakeSlider(page, kSliders[c], 0, 255, 0, false, true, 0, 0, 0, 0, 0, true);
+        MakeSlider(page, kSliders[c], {.minimum = 0, .maximum = 255, .value = 0, .showThumbWhenInactive = true});
         MakeSpin(page, kSpins[c], 0, 255, 0, true, QString());
     }
     for (int j = 0; j < kPanelUserColours; ++j)

@@ -59,15 +59,11 @@ QString EffectName(int effect)
 void TFormEdit::BuildLightSyncPage()
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), 0, 16, kWhite, STYLE_BOLD, true,
-                       false, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
     for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), kTextSave}, {QStringLiteral("Cancel"), 82}})
-        SetButtonTextStyle(page, name, GetText(text), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey, false,
-                           false, false);
+        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     for (const CaptionText& caption : kCaptions)
-        SetButtonTextStyle(page, QString::fromLatin1(caption.element),
-                           caption.text >= 0 ? GetText(caption.text) : QString(), -1, caption.heading ? 10 : 9,
-                           caption.heading ? kWhite : kGrey, STYLE_BOLD, true, false, true);
+        SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text >= 0 ? GetText(caption.text) : QString(), {.align = -1, .looks = UniformLooks(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
     for (const char* name : kRightAligned)
         if (TSkinButton* button = FindButton(page, QString::fromLatin1(name)))
             button->align = 1;
@@ -75,14 +71,13 @@ void TFormEdit::BuildLightSyncPage()
         MakeToggle(page, toggle, -1, false);
         SetButtonEnabled(page, toggle, false);
     }
-    SetButtonTextStyle(page, kEffectSelect, QString(), 0, 10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey, false,
-                       false, false);
+    SetButtonTextStyle(page, kEffectSelect, QString(), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     TntPopupMenuLightSyncEffect->clear();
     for (int effect = 0; effect < kLightSyncEffectCount; ++effect)
         TntPopupMenuLightSyncEffect->addAction(EffectName(effect))->setData(effect);
     MakeToggle(page, QStringList{kRgbMode, kSingleMode}, 0);
-    MakeSlider(page, kSpeed, 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
-    MakeSlider(page, kBright, 0, 3, 0, false, true, 0, 0, 0, 0, 0, true);
+    MakeSlider(page, kSpeed, {.minimum = 0, .maximum = 3, .value = 0, .showThumbWhenInactive = true});
+    MakeSlider(page, kBright, {.minimum = 0, .maximum = 3, .value = 0, .showThumbWhenInactive = true});
     colourPanel_->Attach(page, syncRecord_.colour, syncRecord_.userColours);
 }
 

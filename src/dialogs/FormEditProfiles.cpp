@@ -149,22 +149,15 @@ bool TFormEdit::OnProfileClick(const QString& name)
 void TFormEdit::BuildProfileManagerPage()
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), 0, 16, kWhite, STYLE_BOLD, true,
-                       false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), -1, 10, kWhite,
-                       STYLE_BOLD, true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), -1, 10, kWhite,
-                       STYLE_BOLD, true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), -1, 9, kSilver,
-                       STYLE_BOLD, true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), -1, 8, kGrey, 0,
-                       true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), -1, 9, kSilver,
-                       STYLE_BOLD, true, false, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), {.align = -1, .looks = UniformLooks(9, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), {.align = -1, .looks = UniformLooks(8, 0, kGrey), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), {.align = -1, .looks = UniformLooks(9, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
     for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), kTextOk}, {QStringLiteral("Cancel"), kTextCancel},
                                      {QStringLiteral("Profile Apply"), kTextApply}})
-        SetButtonTextStyle(page, name, GetText(text), 0, 10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey, false,
-                           false, false);
+        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     MarkFieldPlace(QStringLiteral("Profile name"));
     MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
     QStringList toggles;
@@ -172,11 +165,9 @@ void TFormEdit::BuildProfileManagerPage()
         toggles << ToggleName(j);
     MakeToggle(page, toggles, 0);
     for (int j = 0; j < kExchangeProfiles; ++j) {
-        SetButtonTextStyle(page, ToggleName(j), FieldText(block_.names[j]), 0, 12, STYLE_BOLD, kGrey, kSilver, kWhite,
-                           kDarkGrey, false, false, false);
+        SetButtonTextStyle(page, ToggleName(j), FieldText(block_.names[j]), {.align = 0, .looks = StateLooks(12, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         const QString partner = ToggleName(j) + QStringLiteral("_1");
-        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), 0, 10, STYLE_BOLD, kGrey,
-                           kSilver, kWhite, kDarkGrey, false, false, false);
+        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         LinkButtons(page, ToggleName(j), partner, true, true, false);
     }
 }

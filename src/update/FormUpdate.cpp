@@ -184,11 +184,9 @@ void TFormUpdate::BuildListPage()
 {
     TSkin* page = listPage_.get();
     PlaceWindow(page, hooks_.mainWindowRect ? hooks_.mainWindowRect() : QRect(), true, kWhite);
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), 0, 16, kWhite, STYLE_BOLD,
-                       true, false, true);
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
     const auto styleButton = [page](const QString& name, int text) {
-        SetButtonTextStyle(page, name, GetText(text), 0, 10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey, false, false,
-                           false);
+        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     };
     styleButton(QStringLiteral("Cancel"), kTextCancel);
     styleButton(QStringLiteral("Update"), kTextUpdate);
@@ -205,7 +203,7 @@ void TFormUpdate::BuildListPage()
             continue;
         rows_[size_t(row)] = i + 1;
         const QString name = RowName(row);
-        SetButtonTextStyle(page, name, RowText(device), -1, 12, kWhite, 0, false, false, false);
+        SetButtonTextStyle(page, name, RowText(device), {.align = -1, .looks = UniformLooks(12, 0, kWhite), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         SetButtonVisible(page, name, true);
         SetButtonOn(page, name, !device->skipFirmwareUpdate);
         ++row;

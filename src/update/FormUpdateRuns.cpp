@@ -35,16 +35,14 @@ const QStringList kCloseButtons = {QStringLiteral("Close"), QStringLiteral("Exit
 void TFormUpdate::BuildProgressPage()
 {
     TSkin* page = progressPage_.get();
-    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), 0, 16, kWhite, STYLE_BOLD, true, false, true);
-    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), -1, 10, kSilver, STYLE_BOLD, true,
-                       false, true);
-    SetButtonTextStyle(page, QStringLiteral("Close"), GetText(kTextClose), 0, 10, STYLE_BOLD, kSilver, kWhite, kWhite,
-                       kGrey, false, false, false);
+    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Close"), GetText(kTextClose), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     MakeProgress(page, kProgressBar, 0, 100, 0, 0, true, false);
     SetButtonEnabled(page, kProgressBar, false);
-    SetButtonTextStyle(page, kState, QString(), -1, 12, kWhite, 0, true, true, true);
-    SetButtonTextStyle(page, kFileName, QString(), 0, 10, kSilver, 0, true, false, true);
-    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), 0, 14, kRed, STYLE_BOLD, true, true, true);
+    SetButtonTextStyle(page, kState, QString(), {.align = -1, .looks = UniformLooks(12, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, kFileName, QString(), {.align = 0, .looks = UniformLooks(10, 0, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), {.align = 0, .looks = UniformLooks(14, STYLE_BOLD, kRed), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
     RefreshButtons(page, QString(), false);
 }
 

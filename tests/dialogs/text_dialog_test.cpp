@@ -68,8 +68,9 @@ TEST_F(TextDialogTest, EditsCommitAndRestoreAsTheUserExpects)
         EXPECT_EQ(FormEdit()->RunTextDialog(kLaunchProgramSkin, kInitial, "Launch", "Hint", "Second"), c.result);
         EXPECT_TRUE(ran);
         EXPECT_FALSE(IsDialogOpen());
-        if (c.result == 1)
+        if (c.result == 1) {
             EXPECT_EQ(FormEdit()->EditedText(), c.text);
+        }
     }
 }
 

@@ -1,12 +1,16 @@
 #include "keyboard/pages/DialogLinks.h"
 
+#include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 
-// SEAM: the editor window is not part of the program yet; until it is, the
-// launch and text items change nothing.
-bool RunTextDialogFor(const QString&, const QString&, const QString&, const QString&, const QString&, QString&)
+bool RunTextDialogFor(const QString& skinFile, const QString& initialText, const QString& title, const QString& hint,
+                      const QString& secondHint, QString& text)
 {
-    return false;
+    TFormEdit* window = FormEdit();
+    if (!window || window->RunTextDialog(skinFile, initialText, title, hint, secondHint) != 1)
+        return false;
+    text = window->EditedText();
+    return true;
 }
 
 bool ShowKeyFunctionFor(KeyFunctionMode mode, MacroRecord& record)
