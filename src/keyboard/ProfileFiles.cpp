@@ -93,6 +93,7 @@ void LoadProfiles(int index)
         return;
     ForProfiles(index, [](int i) {
         if (!ReadRecordFile(ProfileFileName(i), profileRecords[i])) {
+            KeepDamagedCopy(ProfileFileName(i)); // nothing when it was missing
             SetProfileDefaults(i);
             SaveProfiles(i);
         }
@@ -109,7 +110,10 @@ void SaveProfiles(int index)
     if (index >= kProfileCount)
         return;
     EnsureConfigFolder();
-    ForProfiles(index, [](int i) { WriteRecordFile(ProfileFileName(i), profileRecords[i]); });
+    ForProfiles(index, [](int i) {
+        if (!WriteRecordFile(ProfileFileName(i), profileRecords[i]))
+            NoteDataFileWriteFailed();
+    });
     SyncProgramPaths();
 }
 
@@ -154,7 +158,8 @@ void SetActiveProfile(int index)
     IniFile ini(ProfileSettingsPath());
     ini.setValue(kSettingSection, kActiveProfileKey, QString::number(index));
     ini.setValue(kSettingSection, kActivePageKey, QString::number(page));
-    ini.save();
+    if (!ini.save())
+        NoteDataFileWriteFailed();
 }
 
 bool IsFreeProfilePath(const QString& path)

@@ -350,8 +350,8 @@ void TKeyboardPages::RefreshPerformancePage()
     const ProfileRecord& record = profileRecords[size_t(device_.selectedProfile)];
     const DeviceSettings& s = record.deviceSettings.settings;
     SetButtonOn(page, s.rolloverMode ? QStringLiteral("Key Game Mode") : QStringLiteral("Key Std Mode"), true);
-    const int delay = std::clamp(record.repeatDelay, 0, 3);
-    const int rate = std::clamp(record.repeatRate, 0, 31);
+    const int delay = std::clamp(int(record.repeatDelay), 0, 3);
+    const int rate = std::clamp(int(record.repeatRate), 0, 31);
     SetSliderValue(page, QStringLiteral("Repeat Delay"), delay);
     SetSliderValue(page, QStringLiteral("Repeat Speed"), rate);
     SetText(page, "Repeat Delay Caption",
