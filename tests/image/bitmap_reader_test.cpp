@@ -393,10 +393,12 @@ namespace {
 
 // An independent run-length writer: rows bottom-up, each row split into runs
 // of equal indices (coded runs) and stretches of changing ones (stored as
-// they are, padded to a word), rows of only index 0 at the top skipped with
-// one move, and a move over index-0 stretches of more than eight pixels.
+// they are, padded to a word). With skipBlanks, rows of only index 0 at the
+// top are left to the end code and index-0 stretches of more than eight
+// pixels are moved over; what a decoder puts there is its own choice (ours:
+// index 0), so only files without skips are compared with another decoder.
 QByteArray EncodeRunLength(int bits, int width, int height, const std::vector<uint32_t>& palette,
-                           const std::function<uint8_t(int x, int y)>& index)
+                           const std::function<uint8_t(int x, int y)>& index, bool skipBlanks = true)
 {
     QByteArray codes;
     auto put = [&](int a, int b) { codes.append(char(a)).append(char(b)); };
@@ -407,14 +409,14 @@ QByteArray EncodeRunLength(int bits, int width, int height, const std::vector<ui
         for (int yy = y; yy < height && restBlank; ++yy)
             for (int x = 0; x < width && restBlank; ++x)
                 restBlank = stored(x, yy) == 0;
-        if (restBlank && y > 0)
+        if (skipBlanks && restBlank && y > 0)
             break;
         int x = 0;
         while (x < width) {
             int zeros = 0;
             while (x + zeros < width && stored(x + zeros, y) == 0)
                 ++zeros;
-            if (zeros > 8 && x + zeros < width) {
+            if (skipBlanks && zeros > 8 && x + zeros < width) {
                 put(0, 2);
                 put(zeros, 0);
                 x += zeros;
@@ -534,9 +536,9 @@ TEST(BmpReader, RunLengthPicturesMatchTheReferenceDecoder)
         const int colours = bits == 8 ? 200 : 16;
         const std::vector<uint32_t> palette = TestPalette(colours);
         auto index = [&](int x, int y) { return PatternIndex(x, y, colours); };
+        ExpectSameAsReference(EncodeRunLength(bits, width, height, palette, index, false));
+        // With skips, against the indices the file was written from.
         const QByteArray file = EncodeRunLength(bits, width, height, palette, index);
-        ExpectSameAsReference(file);
-        // And against the indices the file was written from.
         const Bitmap24Ptr ours = DecodeBmp(file);
         ASSERT_TRUE(ours);
         for (int y = 0; y < height; ++y)
