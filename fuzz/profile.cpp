@@ -10,12 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)foldersSet;
+    static KeyboardProfiles profiles;
     const QString path = fuzz::WriteScratchFile(QStringLiteral("import.VX70LUM"), data, size);
-    if (ImportProfile(0, path)) {
-        if (!HasValidRecordSum(profileRecords[0]))
+    if (profiles.ImportProfile(0, path)) {
+        if (!HasValidRecordSum(profiles.records[0]))
             __builtin_trap();
-        CopyProfileToKeyboardImage(profileRecords[0]);
-        (void)profileRecords[0].profileName.Text();
+        profiles.CopyProfileToKeyboardImage(profiles.records[0]);
+        (void)profiles.records[0].profileName.Text();
     }
     return 0;
 }

@@ -78,6 +78,7 @@ public:
 
 private slots:
     void OnUnplugRequested();
+    void OnRestartRequested(int downMs);
     void OnEmulatorDestroyed();
 
 private:

@@ -1,6 +1,7 @@
 // Runs copies of the built program: the single-instance rule, "Destroy",
 // "DestroyDelete" and the checks on instance messages.
 #include "app/InstanceProtocol.h"
+#include "sim/EmulatorMemoryFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +35,7 @@ public:
     }
     QString Exe() const { return dir_.filePath("vx70lum"); }
     QString ConfigDir() const { return dir_.filePath("config"); }
+    QString KeyboardMemoryFile() const { return ConfigDir() + '/' + kEmulatorMemoryFileName; }
 
     // Starts the program; the caller owns the process.
     std::unique_ptr<QProcess> Start(const QStringList& words) const
@@ -123,6 +125,7 @@ TEST(SingleInstance, MessagesWithAWrongKeyOrTokenDoNothing)
     ASSERT_TRUE(SendInstanceMessage({WM_INSTANCE_CLOSE, MESSAGE_TOKEN, MESSAGE_KEY}));
     EXPECT_TRUE(first.process->waitForFinished(5000));
     EXPECT_TRUE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM")); // a plain exit keeps the data
+    EXPECT_TRUE(QFile::exists(copy.KeyboardMemoryFile()));
 }
 
 TEST(SingleInstance, DestroyEndsTheRunningInstance)
@@ -145,11 +148,13 @@ TEST(SingleInstance, DestroyWithDestroyDeleteRemovesTheDataFiles)
     ProgramCopy copy;
     RunningInstance first = StartInstance(copy);
     ASSERT_TRUE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM"));
+    ASSERT_TRUE(QFile::exists(copy.KeyboardMemoryFile()));
     auto destroyer = copy.Start({"DestroyDelete", "Destroy"});
     EXPECT_TRUE(destroyer->waitForFinished(7000));
     EXPECT_TRUE(first.process->waitForFinished(2000));
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM"));
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/config_VX70LUM.ini"));
+    EXPECT_FALSE(QFile::exists(copy.KeyboardMemoryFile()));
     EXPECT_FALSE(QDir(copy.ConfigDir()).exists());
 }
 

@@ -33,8 +33,8 @@ protected:
                                                            reinterpret_cast<const uint8_t*>(data.constData()));
                          });
         QObject::connect(controller.get(), &THidController::DeviceChange, [this] { ++deviceChanges; });
-        LoadProfiles(-1);
         device = std::make_unique<TClassDevice5172>();
+        device->Profiles().LoadProfiles(-1);
         device->SetWindowSide(&window);
     }
     void TearDown() override
@@ -80,7 +80,7 @@ TEST_F(HidrawBackend, AttachCommandsFeaturesUnplugAndReplug)
     EXPECT_TRUE(device->Command(kbd::kGetSettings));
     EXPECT_GT(emulator.TransferCount(), before);
     // Writes in chunks and a feature read.
-    profileRecords[0].deviceSettings.settings.brightness = 1;
+    device->Profiles().records[0].deviceSettings.settings.brightness = 1;
     device->ApplyProfile(true, true);
     EXPECT_EQ(emulator.Memory()[2], 1);
     EXPECT_TRUE(device->ReadLayout());
@@ -96,7 +96,7 @@ TEST_F(HidrawBackend, AttachCommandsFeaturesUnplugAndReplug)
     ASSERT_TRUE(ChangesDevices([&] { table.PlugIn(&emulator); }));
     ASSERT_EQ(device->RefreshAttachment(), 1);
     EXPECT_TRUE(device->Command(kbd::kGetSettings));
-    profileRecords[0].deviceSettings.settings.brightness = 4;
+    device->Profiles().records[0].deviceSettings.settings.brightness = 4;
     device->ApplyProfile(true, true);
     EXPECT_EQ(emulator.Memory()[2], 4);
     EXPECT_TRUE(emulator.StoredSumsValid());

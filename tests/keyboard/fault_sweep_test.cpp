@@ -45,8 +45,8 @@ public:
                                                            reinterpret_cast<const uint8_t*>(data.constData()));
                          });
         emulator.SetKeepTrafficInMemory(false);
-        LoadProfiles(-1);
         device = std::make_unique<TClassDevice5172>();
+        device->Profiles().LoadProfiles(-1);
         device->SetWindowSide(&window);
     }
     ~Rig()
@@ -70,8 +70,8 @@ public:
             return true;
         if (!Attach())
             return false;
-        profileRecords[0].deviceSettings.settings.brightness = uint8_t(1 + run % 2); // an edit for every run
-        profileRecords[0].keySlots[3].data.caption = 0x19;
+        device->Profiles().records[0].deviceSettings.settings.brightness = uint8_t(1 + run % 2); // an edit for every run
+        device->Profiles().records[0].keySlots[3].data.caption = 0x19;
         return true;
     }
 
@@ -119,7 +119,7 @@ public:
     // A whole apply after the sweep reaches the keyboard with valid sums.
     void ExpectApplyWorks()
     {
-        profileRecords[0].deviceSettings.settings.brightness = 3;
+        device->Profiles().records[0].deviceSettings.settings.brightness = 3;
         device->ApplyProfile(true, true);
         EXPECT_EQ(emulator.Memory()[2], 3);
         EXPECT_TRUE(emulator.StoredSumsValid());
