@@ -5,20 +5,36 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QFile>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kMessageBytes = 10;
 constexpr int kConnectTimeoutMs = 500;
 
+// The per-user runtime folder, which Qt creates with mode 0700 and whose owner
+// it checks, also when XDG_RUNTIME_DIR is unset. Never a folder every user can
+// write: there another user could hold our lock or answer on our socket.
 QString InstanceDir()
 {
-    QString dir = qEnvironmentVariable("VX70LUM_INSTANCE_DIR");
-    if (dir.isEmpty() && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    const QString dir = qEnvironmentVariable("VX70LUM_INSTANCE_DIR");
+    return dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : dir;
+}
+
+// Why path (if it exists) must not be used: another user owns it, or, for a
+// folder, others may write it. Empty when it is ours alone.
+QString OwnershipProblem(const QString& path, bool isFolder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return isFolder ? QStringLiteral("the instance folder %1 does not exist").arg(path) : QString();
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to another user (uid %2)").arg(path).arg(st.st_uid);
+    if (isFolder && (!S_ISDIR(st.st_mode) || (st.st_mode & 077) != 0))
+        return QStringLiteral("%1 is not a folder of its owner alone (mode 0%2)").arg(path).arg(st.st_mode & 07777, 0, 8);
+    return {};
 }
 
 QByteArray Encode(const InstanceMessage& message)
@@ -43,12 +59,40 @@ InstanceMessage Decode(const QByteArray& bytes)
 QString InstanceLockPath() { return InstanceDir() + QStringLiteral("/vx70lum-%1.lock").arg(::getuid()); }
 QString InstanceSocketName() { return InstanceDir() + QStringLiteral("/vx70lum-%1.socket").arg(::getuid()); }
 
+QString InstanceFilesProblem()
+{
+    const QString dir = InstanceDir();
+    if (dir.isEmpty())
+        return QStringLiteral("no private runtime folder for the instance lock");
+    QString problem = OwnershipProblem(dir, true);
+    if (problem.isEmpty())
+        problem = OwnershipProblem(InstanceLockPath(), false);
+    if (problem.isEmpty())
+        problem = OwnershipProblem(InstanceSocketName(), false);
+    return problem;
+}
+
+bool IsPeerOfThisUser(qintptr socketDescriptor)
+{
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    return socketDescriptor >= 0 &&
+        ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+        length == sizeof peer && peer.uid == ::getuid();
+}
+
 bool SendInstanceMessage(const InstanceMessage& message)
 {
+    if (!InstanceFilesProblem().isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(InstanceSocketName());
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
+    if (!IsPeerOfThisUser(socket.socketDescriptor())) {
+        socket.abort();
+        return false;
+    }
     socket.write(Encode(message));
     const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
     socket.disconnectFromServer();
@@ -68,7 +112,7 @@ InstanceGuard::~InstanceGuard()
     lock_.unlock();
 }
 
-bool InstanceGuard::TryBecomeInstance() { return lock_.tryLock(0); }
+bool InstanceGuard::TryBecomeInstance() { return InstanceFilesProblem().isEmpty() && lock_.tryLock(0); }
 
 qint64 InstanceGuard::RunningInstancePid() const
 {
@@ -79,6 +123,8 @@ qint64 InstanceGuard::RunningInstancePid() const
 
 bool InstanceGuard::Listen()
 {
+    if (!InstanceFilesProblem().isEmpty())
+        return false;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(InstanceSocketName()); // left by a crashed instance; we hold the lock
@@ -91,6 +137,11 @@ bool InstanceGuard::Listen()
 void InstanceGuard::OnNewConnection()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!IsPeerOfThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only whole messages count; anything else is dropped with the

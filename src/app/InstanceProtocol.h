@@ -1,7 +1,9 @@
 #pragma once
 // Single-instance rule: a per-user lock marks the running instance; a
-// per-user local socket (owner-only) carries the instance messages, each with
-// a fixed key and token that the receiver checks.
+// per-user local socket carries the instance messages. Both live in the user's
+// private runtime folder; files another user owns are refused and every
+// connection's peer must be this user. The fixed key and token the receiver
+// checks are the message format, not what protects the instance.
 #include "util/WindowMessages.h"
 
 #include <QLockFile>
@@ -16,6 +18,11 @@ class QLocalServer;
 // Lock and socket names, per user. Tests may move them with VX70LUM_INSTANCE_DIR.
 QString InstanceLockPath();
 QString InstanceSocketName();
+// Why the lock and socket must not be used (folder or files not ours alone),
+// or empty when they may.
+QString InstanceFilesProblem();
+// The process at the other end of a connected local socket runs as this user.
+bool IsPeerOfThisUser(qintptr socketDescriptor);
 
 struct InstanceMessage {
     uint32_t message = 0;

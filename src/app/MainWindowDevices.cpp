@@ -1,5 +1,6 @@
 // Device attach and detach, input dispatch and device selection of the main window.
 #include "app/MainWindow.h"
+#include "app/DataFileNotice.h"
 #include "device/HidapiController.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ClassDevice5172.h"
@@ -99,6 +100,8 @@ void TForm1::HidCtrlDeviceChange()
     if (!appStarted || IsTerminating())
         return;
     const bool wasConnected = AnyConnected();
+    // An attach loads the profile files; a damaged one is said after it.
+    PostDataFileNotices();
     bool attached = false;
     bool detached = false;
     int firstNew = -1;

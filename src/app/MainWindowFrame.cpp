@@ -1,6 +1,7 @@
 // The process frame of the main window: construction, the single-instance
 // rule, the start step, closing and destruction.
 #include "app/MainWindow.h"
+#include "app/DataFileNotice.h"
 #include "app/PlainMessage.h"
 #include "texts/Language.h"
 #include "texts/InterfaceFont.h"
@@ -13,6 +14,7 @@
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ProfileFiles.h"
+#include "util/FileIo.h"
 #include "util/Process.h"
 #include "util/ProcessState.h"
 
@@ -84,6 +86,10 @@ bool TForm1::SingleInstanceCheckAndInit()
     deleteDataOnExit = options_.destroy && options_.destroyDelete;
 
     instance_ = std::make_unique<InstanceGuard>();
+    if (const QString problem = InstanceFilesProblem(); !problem.isEmpty()) {
+        ShowPlainMessage(QStringLiteral("Not starting: %1.").arg(problem));
+        return false;
+    }
     if (!instance_->TryBecomeInstance()) {
         EndOtherInstance(deleteDataOnExit);
         return false;
@@ -116,8 +122,7 @@ void TForm1::EndOtherInstance(bool deleteData)
 
 bool TForm1::Initialise()
 {
-    if (!QDir().mkpath(configDir))
-        qCWarning(lcApp) << "cannot create" << configDir;
+    PrepareDataFolder(configDir);
     lightSync_ = LoadLightSync();
     lightSyncWork_ = lightSync_;
     LoadLanguageSetting();
@@ -154,6 +159,7 @@ void TForm1::PostCreateStart()
     // Building the pages decoded many page-sized pictures; give the freed
     // buffers back instead of keeping them in the heap for the life of the tray.
     malloc_trim(0);
+    PostDataFileNotices();
     qCDebug(lcApp) << "started";
 }
 

@@ -94,6 +94,12 @@ uint32_t Pixel24(uint8_t* pixel, uint32_t value)
     return value;
 }
 
+bool IsPictureSizeAllowed(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels;
+}
+
 namespace {
 bool SizeAllowed(int width, int height)
 {

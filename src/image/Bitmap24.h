@@ -61,6 +61,13 @@ using Bitmap24Ptr = std::unique_ptr<Bitmap24>;
 // Value 0x80000000 reads the three bytes as one little-endian 24-bit number;
 // any other value writes its three low bytes and is returned.
 uint32_t Pixel24(uint8_t* pixel, uint32_t value);
+// The largest picture a skin page can use: wider or taller than any screen a
+// page is shown on is refused before decoding, so a small file that claims a
+// huge size cannot make a huge bitmap.
+constexpr int kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = int64_t(4096) * 4096;
+bool IsPictureSizeAllowed(int64_t width, int64_t height);
+
 // An empty (black) bitmap; null for a non-positive or absurd size.
 Bitmap24Ptr NewBitmap24(int width, int height);
 // As NewBitmap24, for a caller that writes every pixel itself.

@@ -9,12 +9,13 @@
 namespace {
 
 constexpr uint32_t BI_RGB = 0;
+constexpr uint32_t BI_RLE8 = 1;
+constexpr uint32_t BI_RLE4 = 2;
 constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 constexpr int kFileHeaderSize = 14;
 constexpr int kCoreHeaderSize = 12;
 constexpr int kInfoHeaderSize = 40;
-constexpr int kMaxSide = 32768;
 
 struct Reader {
     const uint8_t* data;
@@ -39,6 +40,7 @@ struct DibLayout {
     size_t pixelOffset = 0;
     size_t stride = 0;
 
+    bool IsRunLength() const { return compression == BI_RLE4 || compression == BI_RLE8; }
     // Offset of the stored row that shows picture row y (0 = top).
     size_t rowOffset(int y) const { return pixelOffset + size_t(topDown ? y : height - 1 - y) * stride; }
 };
@@ -85,15 +87,24 @@ bool ParseDib(const Reader& in, DibLayout& dib)
     }
     dib.topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (dib.width <= 0 || height <= 0 || dib.width > kMaxSide || height > kMaxSide)
+    if (!IsPictureSizeAllowed(dib.width, height))
         return false;
     dib.height = int(height);
 
     const bool fields = dib.compression == BI_BITFIELDS || dib.compression == BI_ALPHABITFIELDS;
     switch (dib.bitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1: case 24:
         if (dib.compression != BI_RGB)
             return false;
+        break;
+    case 4: case 8:
+        // Run-length pictures are stored bottom-up only.
+        if (dib.compression == BI_RLE4 || dib.compression == BI_RLE8) {
+            if (dib.compression != (dib.bitCount == 4 ? BI_RLE4 : BI_RLE8) || dib.topDown)
+                return false;
+        } else if (dib.compression != BI_RGB) {
+            return false;
+        }
         break;
     case 15: case 16: case 32:
         if (dib.compression != BI_RGB && !fields)
@@ -114,6 +125,12 @@ bool ParseDib(const Reader& in, DibLayout& dib)
             dib.palette[i] = {e[0], e[1], e[2]};
         }
         afterHeader += size_t(count) * paletteEntrySize;
+    }
+
+    if (dib.IsRunLength()) {
+        // The runs take what the file holds from the pixel offset on.
+        dib.pixelOffset = pixelOffsetField >= afterHeader && pixelOffsetField < in.size ? pixelOffsetField : afterHeader;
+        return dib.pixelOffset < in.size;
     }
 
     // 15-bit pixels are stored in two bytes like 16-bit ones.
@@ -198,6 +215,71 @@ void ConvertRow(const DibLayout& dib, const uint8_t* src, uint8_t* out)
     }
 }
 
+// Expands run-length pixels into one palette index per pixel, rows bottom-up
+// as stored. Pixels the runs never reach keep index 0; runs past a row's end
+// or the last row are cut off, and a code cut off by the end of the data ends
+// the picture.
+std::vector<uint8_t> ExpandRunLength(const Reader& in, const DibLayout& dib)
+{
+    const size_t width = size_t(dib.width), height = size_t(dib.height);
+    std::vector<uint8_t> indices(width * height, 0);
+    const bool nibbles = dib.compression == BI_RLE4;
+    size_t x = 0, y = 0, at = dib.pixelOffset;
+    auto put = [&](uint8_t index) {
+        if (x < width && y < height)
+            indices[y * width + x] = index;
+        ++x;
+    };
+    while (at + 2 <= in.size && y < height) {
+        const uint8_t count = in.data[at], value = in.data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < width; ++i)
+                put(nibbles ? uint8_t((i & 1) ? value & 0x0F : value >> 4) : value);
+            continue;
+        }
+        if (value == 0) { // end of row
+            x = 0;
+            ++y;
+        } else if (value == 1) { // end of picture
+            break;
+        } else if (value == 2) { // move right and up
+            if (at + 2 > in.size)
+                break;
+            x += in.data[at];
+            y += in.data[at + 1];
+            at += 2;
+        } else { // `value` pixels stored as they are, padded to a word
+            const size_t bytes = nibbles ? (size_t(value) + 1) / 2 : value;
+            if (!in.has(at, bytes))
+                break;
+            for (int i = 0; i < value; ++i)
+                put(nibbles ? uint8_t((i & 1) ? in.data[at + i / 2] & 0x0F : in.data[at + i / 2] >> 4) : in.data[at + i]);
+            at += bytes + (bytes & 1);
+        }
+    }
+    return indices;
+}
+
+Bitmap24Ptr DecodeRunLength(const Reader& in, const DibLayout& dib)
+{
+    Bitmap24Ptr bitmap = NewBitmap24(dib.width, dib.height);
+    if (!bitmap)
+        return nullptr;
+    const std::vector<uint8_t> indices = ExpandRunLength(in, dib);
+    for (int y = 0; y < dib.height; ++y) {
+        const uint8_t* stored = indices.data() + size_t(dib.height - 1 - y) * size_t(dib.width);
+        uint8_t* out = bitmap->row(y);
+        for (int x = 0; x < dib.width; ++x, out += 3) {
+            const PaletteEntry e = stored[x] < dib.palette.size() ? dib.palette[stored[x]] : PaletteEntry{0, 0, 0};
+            out[0] = e.b;
+            out[1] = e.g;
+            out[2] = e.r;
+        }
+    }
+    return bitmap;
+}
+
 } // namespace
 
 Bitmap24Ptr DecodeBmp(const QByteArray& file)
@@ -206,6 +288,8 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
     DibLayout dib;
     if (!ParseDib(in, dib))
         return nullptr;
+    if (dib.IsRunLength())
+        return DecodeRunLength(in, dib);
     Bitmap24Ptr bitmap = NewBitmap24Unfilled(dib.width, dib.height);
     if (!bitmap)
         return nullptr;
@@ -232,6 +316,8 @@ bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result)
     if (!ParseDib(in, dib))
         return false;
     const int bpp = dib.bitCount;
+    if (dib.IsRunLength())
+        return false;
     if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32)
         return false;
     const uint8_t keyR = uint8_t(ColourRed(keyColour)), keyG = uint8_t(ColourGreen(keyColour)), keyB = uint8_t(ColourBlue(keyColour));

@@ -1,6 +1,7 @@
 #pragma once
 // Windows bitmap files read by our own code: 1, 4, 8, 16, 24 and 32 bits per
-// pixel (uncompressed, or bit fields for 16 and 32), bottom-up or top-down,
+// pixel (uncompressed, run-length coded for 4 and 8, or bit fields for 16 and
+// 32), bottom-up or top-down, no larger than a skin page can use,
 // converted to 24-bit BGR. Every size and offset in the headers is checked
 // against the file, so a lying or truncated file gives no bitmap instead of a
 // read outside the buffer.

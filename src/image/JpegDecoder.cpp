@@ -29,6 +29,8 @@ bool DecodeInto(jpeg_decompress_struct& info, ErrorManager& errors, const QByteA
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return false;
+    if (!IsPictureSizeAllowed(info.image_width, info.image_height))
+        return false;
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return false;
     info.out_color_space = JCS_EXT_BGR;

@@ -4,5 +4,6 @@
 
 #include <QByteArray>
 
-// Null when the data is not a JPEG the library can decode to colour pixels.
+// Null when the data is not a JPEG the library can decode to colour pixels, or
+// claims a size larger than a skin page can use (checked before decoding).
 Bitmap24Ptr DecodeJpeg(const QByteArray& data);

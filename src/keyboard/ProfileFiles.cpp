@@ -87,6 +87,7 @@ void KeyboardProfiles::LoadProfiles(int index)
         return;
     ForProfiles(index, [this](int i) {
         if (!ReadRecordFile(ProfileFileName(i), records[i])) {
+            KeepDamagedCopy(ProfileFileName(i)); // nothing when it was missing
             SetProfileDefaults(i);
             SaveProfiles(i);
         }
@@ -103,7 +104,10 @@ void KeyboardProfiles::SaveProfiles(int index)
     if (index >= kProfileCount)
         return;
     EnsureConfigFolder();
-    ForProfiles(index, [this](int i) { WriteRecordFile(ProfileFileName(i), records[i]); });
+    ForProfiles(index, [this](int i) {
+        if (!WriteRecordFile(ProfileFileName(i), records[i]))
+            NoteDataFileWriteFailed();
+    });
     SyncProgramPaths();
 }
 
@@ -148,7 +152,8 @@ void KeyboardProfiles::SetActiveProfile(int index)
     IniFile ini(ProfileSettingsPath());
     ini.setValue(kSettingSection, kActiveProfileKey, QString::number(index));
     ini.setValue(kSettingSection, kActivePageKey, QString::number(page));
-    ini.save();
+    if (!ini.save())
+        NoteDataFileWriteFailed();
 }
 
 bool IsFreeProfilePath(const QString& path)

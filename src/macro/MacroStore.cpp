@@ -56,6 +56,7 @@ void MacroStore::Load(bool showInList)
     if (valid) {
         image_ = file;
     } else {
+        KeepDamagedCopy(LibraryPath()); // nothing when it was missing
         std::memset(&image_, 0, sizeof image_);
         Save();
     }
@@ -69,10 +70,15 @@ void MacroStore::Load(bool showInList)
 
 bool MacroStore::Save()
 {
-    if (!QDir().mkpath(configDir))
+    if (!QDir().mkpath(configDir)) {
+        NoteDataFileWriteFailed();
         return false;
+    }
     image_.checksum = MacroLibraryChecksum(image_);
-    return WriteFileAtomic(LibraryPath(), &image_, sizeof image_);
+    if (WriteFileAtomic(LibraryPath(), &image_, sizeof image_))
+        return true;
+    NoteDataFileWriteFailed();
+    return false;
 }
 
 int MacroStore::FindByName(const QString& name) const

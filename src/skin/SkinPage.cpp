@@ -223,8 +223,8 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
     page->image->setCursor(Qt::ArrowCursor);
     page->image->attachPage(page.get());
 
-    for (const QString& key : ini.keys(QStringLiteral("BUTTONPOS"))) {
-        if (const auto pos = ParseButtonPos(ini.value(QStringLiteral("BUTTONPOS"), key)))
+    for (const auto& [key, value] : ini.entries(QStringLiteral("BUTTONPOS"))) {
+        if (const auto pos = ParseButtonPos(value))
             page->buttons.push_back(MakeButton(*pos, *page, offsetX, offsetY));
     }
 

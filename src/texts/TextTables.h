@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 284;
+constexpr int kTextCount = 286;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -25,6 +25,10 @@ constexpr int kTextLanguageName = 1;
 constexpr int kTextFontFile = 2;
 constexpr int kTextFontFace = 3;
 constexpr int kTextSecondFontFace = 4;
+
+// Notices about the data files.
+constexpr int kTextDamagedFileReplaced = 284;
+constexpr int kTextDataFolderUnwritable = 285;
 
 struct TextTable {
     int tag;

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -29,10 +30,10 @@ bool IniFile::load(const QString& path)
 {
     path_ = path;
     lines_.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes)
         return false;
-    parse(file.readAll());
+    parse(*bytes);
     return true;
 }
 
@@ -113,16 +114,32 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     return k < 0 ? fallback : lines_[k].value;
 }
 
+std::vector<std::pair<QString, QString>> IniFile::entries(const QString& section) const
+{
+    std::vector<std::pair<QString, QString>> result;
+    const int s = findSection(section);
+    if (s < 0)
+        return result;
+    QSet<QString> seen;
+    const int end = sectionEnd(s);
+    for (int i = s + 1; i < end; ++i) {
+        const Line& line = lines_[i];
+        if (line.key.isEmpty())
+            continue;
+        const QString folded = line.key.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        result.emplace_back(line.key, line.value);
+    }
+    return result;
+}
+
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList result;
-    int s = findSection(section);
-    if (s < 0)
-        return result;
-    int end = sectionEnd(s);
-    for (int i = s + 1; i < end; ++i)
-        if (!lines_[i].key.isEmpty() && !result.contains(lines_[i].key, Qt::CaseInsensitive))
-            result << lines_[i].key;
+    for (const auto& entry : entries(section))
+        result << entry.first;
     return result;
 }
 

@@ -5,6 +5,7 @@
 // Writing keeps every other line of the file as it was.
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class IniFile {
@@ -26,6 +27,9 @@ public:
     void setValue(const QString& section, const QString& key, const QString& value);
     // Keys of a section in file order (first occurrence of each).
     QStringList keys(const QString& section) const;
+    // Key and value pairs of a section in file order (first occurrence of
+    // each key), in one pass over the section.
+    std::vector<std::pair<QString, QString>> entries(const QString& section) const;
 
 private:
     struct Line {

@@ -9,7 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,4 +180,132 @@ TEST(SingleInstance, DestroyTerminatesAnInstanceThatDoesNotExit)
     EXPECT_GE(timer.elapsed(), 5000);
     EXPECT_TRUE(first.process->waitForFinished(2000));
     EXPECT_EQ(first.process->exitStatus(), QProcess::CrashExit); // killed, not exited
+}
+
+namespace {
+
+QByteArray RunToEnd(const ProgramCopy& copy, const QStringList& words, int ms = 5000)
+{
+    auto process = copy.Start(words);
+    EXPECT_TRUE(process->waitForFinished(ms));
+    return process->readAllStandardError();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+} // namespace
+
+// Another user must not be able to stop our start or receive our messages:
+// their lock or socket, or a folder they could write, is refused aloud.
+TEST(SingleInstance, LockSocketOrFolderNotOursAloneIsRefusedAloud)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to create files of another user";
+    struct Case {
+        const char* what;
+        std::function<void(const ProgramCopy&)> prepare;
+    } cases[] = {
+        {"lock of another user",
+         [](const ProgramCopy&) {
+             ASSERT_TRUE(WriteFile(InstanceLockPath(), QByteArray::number(::getpid()) + "\nhost\nvx70lum\n"));
+             ASSERT_EQ(::chown(QFile::encodeName(InstanceLockPath()).constData(), kOtherUser, kOtherUser), 0);
+         }},
+        {"socket of another user",
+         [](const ProgramCopy&) {
+             ASSERT_TRUE(WriteFile(InstanceSocketName(), QByteArray()));
+             ASSERT_EQ(::chown(QFile::encodeName(InstanceSocketName()).constData(), kOtherUser, kOtherUser), 0);
+         }},
+        {"folder others may write",
+         [](const ProgramCopy&) {
+             ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(InstanceLockPath()).path()).constData(), 01777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramCopy copy;
+        c.prepare(copy);
+        EXPECT_FALSE(InstanceFilesProblem().isEmpty());
+        EXPECT_FALSE(SendInstanceMessage({WM_INSTANCE_SHOW, MESSAGE_TOKEN, MESSAGE_KEY}));
+        const QByteArray log = RunToEnd(copy, {"Simulate"});
+        EXPECT_TRUE(log.contains("Not starting:")) << log.constData();
+        EXPECT_FALSE(log.contains("started")) << log.constData();
+    }
+}
+
+TEST(SingleInstance, ConnectionsFromAnotherUserAreNotPeersOfThisUser)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QByteArray path = QFile::encodeName(dir.filePath("s"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    ASSERT_EQ(::listen(server, 2), 0);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool ok = ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 &&
+            ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        char byte;
+        if (ok)
+            (void)::read(s, &byte, 1); // stay connected until the parent closes
+        ::_exit(ok ? 0 : 1);
+    }
+    const int foreign = ::accept(server, nullptr, nullptr);
+    ASSERT_GE(foreign, 0);
+    EXPECT_FALSE(IsPeerOfThisUser(foreign));
+    ::close(foreign);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const int own = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(own, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int accepted = ::accept(server, nullptr, nullptr);
+    EXPECT_TRUE(IsPeerOfThisUser(accepted));
+    EXPECT_FALSE(IsPeerOfThisUser(-1));
+    for (int fd : {own, accepted, server})
+        ::close(fd);
+}
+
+// A damaged data file is kept beside its replacement and said once; a named
+// pipe in place of a data file neither blocks the start nor survives it.
+TEST(StartUp, DamagedAndNonRegularDataFilesAreKeptAsideAndSaidOnce)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(QDir().mkpath(copy.ConfigDir()));
+    ASSERT_TRUE(WriteFile(copy.ConfigDir() + "/Default2.VX70LUM", "not a profile"));
+    ASSERT_TRUE(WriteFile(copy.ConfigDir() + "/Default3.VX70LUM.vxtmp-Ab12Cd", "left by a kill"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(copy.ConfigDir() + "/config_VX70LUM.ini").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(copy.ConfigDir() + "/Default4.VX70LUM").constData(), 0600), 0);
+
+    RunningInstance first = StartInstance(copy);
+    WaitForOutput(*first.process, first.log, "Default4.VX70LUM.damaged", 3000);
+    EXPECT_FALSE(first.process->waitForFinished(500));
+    first.log += first.process->readAllStandardError();
+    EXPECT_EQ(first.log.count("Default2.VX70LUM.damaged"), 1) << first.log.constData();
+    EXPECT_EQ(first.log.count("Default4.VX70LUM.damaged"), 1) << first.log.constData();
+    EXPECT_TRUE(first.log.contains("config_VX70LUM.ini.damaged")) << first.log.constData();
+    first.process->kill();
+    first.process->waitForFinished();
+
+    QFile kept(copy.ConfigDir() + "/Default2.VX70LUM.damaged");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not a profile");
+    for (const char* name : {"/Default2.VX70LUM", "/Default4.VX70LUM", "/config_VX70LUM.ini"})
+        EXPECT_TRUE(QFileInfo(copy.ConfigDir() + name).isFile()) << name;
+    EXPECT_EQ(QFileInfo(copy.ConfigDir() + "/Default2.VX70LUM").size(), QFileInfo(copy.ConfigDir() + "/Default1.VX70LUM").size());
+    EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default3.VX70LUM.vxtmp-Ab12Cd"));
 }

@@ -5,7 +5,9 @@
 #include "image/JpegDecoder.h"
 #include "image/BmpReader.h"
 
+#include <QImage>
 #include <csetjmp>
+#include <tuple>
 #include <jpeglib.h>
 
 using namespace skintest;
@@ -385,4 +387,241 @@ TEST(MaskRuns, FifteenBitRowsAreTwoBytesAPixel)
     EXPECT_EQ(bmp->colourAt(0, 0), 0xFFFFFFu);
     EXPECT_EQ(bmp->colourAt(16, 0), 0x000000u);
     EXPECT_EQ(bmp->colourAt(0, 1), 0x000000u);
+}
+
+namespace {
+
+// An independent run-length writer: rows bottom-up, each row split into runs
+// of equal indices (coded runs) and stretches of changing ones (stored as
+// they are, padded to a word). With skipBlanks, rows of only index 0 at the
+// top are left to the end code and index-0 stretches of more than eight
+// pixels are moved over; what a decoder puts there is its own choice (ours:
+// index 0), so only files without skips are compared with another decoder.
+QByteArray EncodeRunLength(int bits, int width, int height, const std::vector<uint32_t>& palette,
+                           const std::function<uint8_t(int x, int y)>& index, bool skipBlanks = true)
+{
+    QByteArray codes;
+    auto put = [&](int a, int b) { codes.append(char(a)).append(char(b)); };
+    auto stored = [&](int x, int y) { return index(x, height - 1 - y); }; // y counts from the bottom
+    int rowsLeft = height;
+    for (int y = 0; y < height; ++y, --rowsLeft) {
+        bool restBlank = true;
+        for (int yy = y; yy < height && restBlank; ++yy)
+            for (int x = 0; x < width && restBlank; ++x)
+                restBlank = stored(x, yy) == 0;
+        if (skipBlanks && restBlank && y > 0)
+            break;
+        int x = 0;
+        while (x < width) {
+            int zeros = 0;
+            while (x + zeros < width && stored(x + zeros, y) == 0)
+                ++zeros;
+            if (skipBlanks && zeros > 8 && x + zeros < width) {
+                put(0, 2);
+                put(zeros, 0);
+                x += zeros;
+                continue;
+            }
+            int run = 1;
+            while (x + run < width && run < 255 && stored(x + run, y) == stored(x, y))
+                ++run;
+            if (run >= 3 || x + run >= width) {
+                const uint8_t v = stored(x, y);
+                put(run, bits == 4 ? (v << 4 | v) : v);
+                x += run;
+                continue;
+            }
+            int literal = 0;
+            while (x + literal < width && literal < 200 &&
+                   !(x + literal + 2 < width && stored(x + literal, y) == stored(x + literal + 1, y) &&
+                     stored(x + literal, y) == stored(x + literal + 2, y)))
+                ++literal;
+            if (literal < 3) {
+                for (int i = 0; i < literal; ++i)
+                    put(1, bits == 4 ? stored(x + i, y) << 4 : stored(x + i, y));
+            } else {
+                put(0, literal);
+                QByteArray bytes;
+                for (int i = 0; i < literal; ++i) {
+                    const uint8_t v = stored(x + i, y);
+                    if (bits == 8)
+                        bytes.append(char(v));
+                    else if (i % 2 == 0)
+                        bytes.append(char(v << 4));
+                    else
+                        bytes.back() = char(bytes.back() | v);
+                }
+                if (bytes.size() % 2)
+                    bytes.append('\0');
+                codes += bytes;
+            }
+            x += literal;
+        }
+        put(0, 0);
+    }
+    if (rowsLeft > 0) {
+        codes.chop(2); // the end of picture replaces the last end of row
+    }
+    put(0, 1);
+
+    const int offset = 14 + 40 + int(palette.size()) * 4;
+    QByteArray b(offset, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    b += codes;
+    PutLe(b, 2, uint32_t(b.size()), 4);
+    PutLe(b, 10, uint32_t(offset), 4);
+    PutLe(b, 14, 40, 4);
+    PutLe(b, 18, uint32_t(width), 4);
+    PutLe(b, 22, uint32_t(height), 4);
+    PutLe(b, 26, 1, 2);
+    PutLe(b, 28, uint32_t(bits), 2);
+    PutLe(b, 30, bits == 8 ? 1 : 2, 4);
+    PutLe(b, 34, uint32_t(codes.size()), 4);
+    PutLe(b, 46, uint32_t(palette.size()), 4);
+    for (size_t i = 0; i < palette.size(); ++i)
+        PutLe(b, 54 + qsizetype(i) * 4, palette[i], 4);
+    return b;
+}
+
+// Compares our decoding with Qt's own BMP reader, pixel for pixel.
+void ExpectSameAsReference(const QByteArray& file)
+{
+    const Bitmap24Ptr ours = DecodeBmp(file);
+    ASSERT_TRUE(ours);
+    const QImage reference = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull());
+    ASSERT_EQ(ours->width(), reference.width());
+    ASSERT_EQ(ours->height(), reference.height());
+    int differing = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb p = reference.pixel(x, y);
+            const uint32_t expected = uint32_t(qRed(p)) | uint32_t(qGreen(p)) << 8 | uint32_t(qBlue(p)) << 16;
+            if (ours->colourAt(x, y) != expected && ++differing <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << ours->colourAt(x, y) << " instead of "
+                              << expected;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+// Index pattern with long runs, short changing stretches, blank stretches
+// long enough for a move, and blank rows at the top.
+uint8_t PatternIndex(int x, int y, int colours)
+{
+    if (y < 3)
+        return 0;
+    if (y % 5 == 0)
+        return uint8_t((x * 7 + y) % colours);             // changes every pixel
+    if (x > 6 && x < 20 && y % 2)
+        return 0;                                          // a stretch to move over
+    return uint8_t((x / 6 + y / 4) % colours);             // runs of six
+}
+
+std::vector<uint32_t> TestPalette(int colours)
+{
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < colours; ++i)
+        palette.push_back(uint32_t(i * 37 % 256) << 16 | uint32_t(i * 91 % 256) << 8 | uint32_t(255 - i * 13));
+    return palette;
+}
+
+} // namespace
+
+TEST(BmpReader, RunLengthPicturesMatchTheReferenceDecoder)
+{
+    for (const auto& [bits, width, height] : {std::tuple{8, 45, 17}, std::tuple{4, 45, 17}, std::tuple{4, 30, 9},
+                                               std::tuple{8, 1, 1}, std::tuple{4, 3, 2}}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits " << width << "x" << height);
+        const int colours = bits == 8 ? 200 : 16;
+        const std::vector<uint32_t> palette = TestPalette(colours);
+        auto index = [&](int x, int y) { return PatternIndex(x, y, colours); };
+        ExpectSameAsReference(EncodeRunLength(bits, width, height, palette, index, false));
+        // With skips, against the indices the file was written from.
+        const QByteArray file = EncodeRunLength(bits, width, height, palette, index);
+        const Bitmap24Ptr ours = DecodeBmp(file);
+        ASSERT_TRUE(ours);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t rgb = palette[index(x, y)];
+                const uint32_t expected = (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+                ASSERT_EQ(ours->colourAt(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(BmpReader, RunLengthPictureFromAnImageToolMatchesItsOwnDecoding)
+{
+    QFile bmp(QStringLiteral(VX_SOURCE_DIR "/tests/image/data/rle8.bmp"));
+    QFile ppm(QStringLiteral(VX_SOURCE_DIR "/tests/image/data/rle8-expected.ppm"));
+    ASSERT_TRUE(bmp.open(QIODevice::ReadOnly) && ppm.open(QIODevice::ReadOnly));
+    const QByteArray file = bmp.readAll();
+    ASSERT_EQ(file.mid(28, 4), QByteArray("\x08\x00\x01\x00", 4)); // 8 bits, run-length coded
+    ExpectSameAsReference(file);
+    const QImage expected = QImage::fromData(ppm.readAll(), "PPM");
+    const Bitmap24Ptr ours = DecodeBmp(file);
+    ASSERT_TRUE(ours && !expected.isNull());
+    ASSERT_EQ(ours->width(), expected.width());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb p = expected.pixel(x, y);
+            ASSERT_EQ(ours->colourAt(x, y), uint32_t(qRed(p)) | uint32_t(qGreen(p)) << 8 | uint32_t(qBlue(p)) << 16)
+                << x << "," << y;
+        }
+}
+
+TEST(BmpReader, BrokenRunLengthDataStaysInsideThePicture)
+{
+    const std::vector<uint32_t> palette = TestPalette(16);
+    const QByteArray good = EncodeRunLength(8, 20, 6, palette, [](int x, int y) { return uint8_t((x + y) % 16); });
+    const int codesAt = 14 + 40 + 16 * 4;
+    struct Spoil {
+        const char* label;
+        QByteArray codes;
+        bool decodes;
+    } cases[] = {
+        {"run past the row end", QByteArray("\xFF\x03\x00\x01", 4), true},
+        {"move past the last row", QByteArray("\x00\x02\x05\xFF\x04\x02\x00\x01", 8), true},
+        {"stored pixels cut off", QByteArray("\x00\x40\x01\x02", 4), true},
+        {"move cut off", QByteArray("\x00\x02\x05", 3), true},
+        {"no end code", QByteArray("\x04\x07", 2), true},
+        {"no codes at all", QByteArray(), false},
+    };
+    for (const Spoil& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray file = good.left(codesAt) + c.codes;
+        const Bitmap24Ptr bmp = DecodeBmp(file);
+        EXPECT_EQ(bool(bmp), c.decodes);
+    }
+    // Run-length pictures stored top-down do not exist; mismatched depth and coding neither.
+    QByteArray topDown = good;
+    PutLe(topDown, 22, uint32_t(-6), 4);
+    EXPECT_FALSE(DecodeBmp(topDown));
+    QByteArray mismatched = good;
+    PutLe(mismatched, 30, 2, 4);
+    EXPECT_FALSE(DecodeBmp(mismatched));
+    // A tiny file claiming a huge picture is refused before anything is made.
+    QByteArray huge = good;
+    PutLe(huge, 18, 9000, 4);
+    PutLe(huge, 22, 9000, 4);
+    EXPECT_FALSE(DecodeBmp(huge));
+}
+
+TEST(JpegDecoder, ClaimedSizesBeyondASkinPageAreRefusedBeforeDecoding)
+{
+    const QByteArray good = EncodeJpeg(16, 16, 3, [](int, int) { return 0x336699u; });
+    const qsizetype frame = good.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    auto claiming = [&](int width, int height) {
+        QByteArray b = good;
+        b[frame + 5] = char(height >> 8);
+        b[frame + 6] = char(height);
+        b[frame + 7] = char(width >> 8);
+        b[frame + 8] = char(width);
+        return b;
+    };
+    ASSERT_TRUE(DecodeJpeg(claiming(16, 16)));
+    EXPECT_FALSE(DecodeJpeg(claiming(9000, 9000)));
+    EXPECT_FALSE(DecodeJpeg(claiming(kMaxPictureSide + 1, 8)));
+    EXPECT_FALSE(DecodeJpeg(claiming(5000, 5000))); // each side allowed, the area not
 }

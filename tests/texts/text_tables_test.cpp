@@ -117,7 +117,7 @@ protected:
 
 TEST_F(GetTextTest, IsEmptyUntilATableIsChosen)
 {
-    for (int index : {-1, 0, 5, 283, 284})
+    for (int index : {-1, 0, 5, kTextCount - 1, kTextCount})
         EXPECT_TRUE(GetText(index).isEmpty()) << index;
     EXPECT_EQ(GetLanguageCode(false), "EN");
 }
@@ -128,7 +128,6 @@ TEST_F(GetTextTest, MarksIndexesOutsideTheTable)
     const std::pair<int, const char*> cases[] = {
         {-1, "[???]"},
         {INT_MIN, "[???]"},
-        {284, "[284]"},
         {INT_MAX, "[2147483647]"},
         {0, "英文"},
         {5, "Configuration"},
@@ -136,6 +135,7 @@ TEST_F(GetTextTest, MarksIndexesOutsideTheTable)
     };
     for (const auto& [index, text] : cases)
         EXPECT_EQ(GetText(index), QString::fromUtf8(text)) << index;
+    EXPECT_EQ(GetText(kTextCount), QStringLiteral("[%1]").arg(kTextCount));
 }
 
 TEST_F(GetTextTest, ReadsTheChosenLanguage)

@@ -24,6 +24,9 @@ TEST(IniFile, ReadsWithWindowsProfileSemantics)
     EXPECT_EQ(ini.value("Setting", "Other", "x"), "x");    // a second section of the same name is not read
     EXPECT_EQ(ini.value("Missing", "Key", "fallback"), "fallback");
     EXPECT_EQ(ini.keys("Setting"), QStringList({"Language", "Quoted"}));
+    using Entries = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(ini.entries("setting"), (Entries{{"Language", "2052"}, {"Quoted", "a b"}}));
+    EXPECT_TRUE(ini.entries("Missing").empty());
 }
 
 TEST(IniFile, WritingKeepsOtherLinesAndAddsKeysToTheirSection)

@@ -391,8 +391,8 @@ void TKeyboardPages::RefreshPerformancePage()
     const ProfileRecord& record = device_.Profiles().records[size_t(device_.selectedProfile)];
     const DeviceSettings& s = record.deviceSettings.settings;
     SetButtonOn(page, s.rolloverMode ? QStringLiteral("Key Game Mode") : QStringLiteral("Key Std Mode"), true);
-    SetSliderValue(page, QStringLiteral("Repeat Delay"), std::clamp(record.repeatDelay, 0, 3));
-    SetSliderValue(page, QStringLiteral("Repeat Speed"), std::clamp(record.repeatRate, 0, 31));
+    SetSliderValue(page, QStringLiteral("Repeat Delay"), std::clamp(int(record.repeatDelay), 0, 3));
+    SetSliderValue(page, QStringLiteral("Repeat Speed"), std::clamp(int(record.repeatRate), 0, 31));
     RefreshRepeatCaptions(record);
 }
 

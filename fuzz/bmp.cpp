@@ -1,0 +1,20 @@
+// Skin pictures and window masks in BMP form.
+#include "FuzzSupport.h"
+#include "image/BmpReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray file = fuzz::Bytes(data, size);
+    if (const Bitmap24Ptr bitmap = DecodeBmp(file)) {
+        // Touch the last row so a short buffer shows.
+        volatile uint8_t last = bitmap->row(bitmap->height() - 1)[bitmap->width() * 3 - 1];
+        (void)last;
+    }
+    const uint32_t key = size >= 3 ? uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8 | uint32_t(data[size - 3]) << 16 : 0;
+    MaskRuns runs;
+    if (ReadMaskRuns(file, key, runs))
+        for (const MaskRun& run : runs.runs)
+            if (run.left < 0 || run.right > runs.width || run.left >= run.right || run.y < 0 || run.y >= runs.height)
+                __builtin_trap();
+    return 0;
+}
