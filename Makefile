@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= 2
 
-.PHONY: deps build run test bench contact-sheet clean
+.PHONY: deps build run test bench contact-sheet package package-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -27,6 +27,13 @@ bench: build
 # One PNG per skin page (Normal, Over, Down side by side) in contact-sheet/.
 contact-sheet: build
 	@tools/contact-sheet.sh $(BUILD)
+
+# The Debian package, in $(BUILD)/package/; package-test builds one and checks it.
+package: build
+	@cmake --build $(BUILD) --target package
+
+package-test: build
+	@tools/package-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)
