@@ -20,12 +20,11 @@ bool HoldsExactly(const QString& path, const void* data, size_t length)
     const QByteArray bytes = file.readAll();
     return bytes.size() == static_cast<qsizetype>(length) && std::memcmp(bytes.constData(), data, length) == 0;
 }
-} // namespace
 
-bool WriteFileAtomic(const QString& path, const void* data, size_t length)
+std::function<void(const QString&)> writeFailureHandler;
+
+bool WriteThroughTemporary(const QString& path, const void* data, size_t length)
 {
-    if (HoldsExactly(path, data, length))
-        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -34,6 +33,23 @@ bool WriteFileAtomic(const QString& path, const void* data, size_t length)
         return false;
     }
     return file.commit();
+}
+} // namespace
+
+void SetWriteFailureHandler(std::function<void(const QString& path)> handler)
+{
+    writeFailureHandler = std::move(handler);
+}
+
+bool WriteFileAtomic(const QString& path, const void* data, size_t length)
+{
+    if (HoldsExactly(path, data, length))
+        return true;
+    if (WriteThroughTemporary(path, data, length))
+        return true;
+    if (writeFailureHandler)
+        writeFailureHandler(path);
+    return false;
 }
 
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize)
