@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= 2
 
-.PHONY: deps build run test bench contact-sheet package package-test clean
+.PHONY: deps build run test bench contact-sheet screenshots package package-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -27,6 +27,10 @@ bench: build
 # One PNG per skin page (Normal, Over, Down side by side) in contact-sheet/.
 contact-sheet: build
 	@tools/contact-sheet.sh $(BUILD)
+
+# The README's screenshots in docs/, from the real program under Xvfb.
+screenshots: build
+	@tools/screenshots.sh $(BUILD)
 
 # The Debian package, in $(BUILD)/package/; package-test builds one and checks it.
 package: build

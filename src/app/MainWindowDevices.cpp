@@ -1,4 +1,5 @@
 // Device attach and detach, input dispatch and device selection of the main window.
+#include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
 #include "device/HidapiController.h"
 #include "keyboard/ClassDevice5172.h"
@@ -125,5 +126,7 @@ void TForm1::HidCtrlDeviceChange()
         UpdateTrayState(-1);
         close();
     }
+    if (hidController_ && KeyboardLockedOut(*hidController_))
+        TellKeyboardAccessDenied();
 }
 

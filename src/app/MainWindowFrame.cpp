@@ -1,5 +1,6 @@
 // The process frame of the main window: construction, the single-instance
 // rule, the start step, closing and destruction.
+#include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "texts/Language.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -113,14 +115,19 @@ void TForm1::EndOtherInstance(bool deleteData)
             TerminateProcess(process);
         return;
     }
+    // A start that asked to stay in the tray (autostart, a restored session)
+    // finding a running copy must not open that copy's window.
+    if (options_.hide)
+        return;
     if (SendInstanceMessage({WM_INSTANCE_SHOW, MESSAGE_TOKEN, MESSAGE_KEY}))
         WaitPumping(kShowNotifyPauseMs);
 }
 
 bool TForm1::Initialise()
 {
-    if (!QDir().mkpath(configDir))
-        qCWarning(lcApp) << "cannot create" << configDir;
+    if (!QDir().mkpath(configDir) || !QFileInfo(configDir).isWritable())
+        TellDataFolderUnusable(configDir);
+    WatchDataFileWrites();
     LoadLanguageSetting();
     ChooseTextTables();
     CreateHidController();
@@ -207,6 +214,7 @@ TForm1::~TForm1()
         DeleteUserData();
     DestroyDeviceObjects();
     SetHidCtrl(nullptr);
+    StopWatchingDataFileWrites();
     instance_.reset();
     appStarted = false;
     appConstructed = false;
