@@ -1,19 +1,24 @@
 #pragma once
 // The main window: the process frame (construction, single instance, start,
-// close and destruction), device attach and input dispatch, the skinned face
-// that shows one device at a time, the tray icon and pop-up menus, and the
-// services through which device classes and dialogs reach the screen.
+// close and destruction), device attach and input dispatch, and the skinned
+// face that shows one device at a time. Its services live in collaborators
+// with their own files: the tray and its menus (TTrayMenus), the control
+// pools (TControlPools), nested disabling (TUiLock), the progress sink and
+// the firmware update run (TUpdateRun) and the profile exchange
+// (TProfileExchange); the forwarding members below keep the names the rest of
+// the program calls.
+#include "app/ControlPools.h"
 #include "app/InstanceProtocol.h"
 #include "app/ProfileExchange.h"
 #include "app/StartOptions.h"
+#include "app/TrayMenus.h"
+#include "app/UiLock.h"
+#include "app/UpdateRun.h"
 #include "device/DeviceTable.h"
 #include "skin/MainSkinLayout.h"
 #include "skin/Skin.h"
 
-#include <QIcon>
-#include <QPointer>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,7 +26,6 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QSystemTrayIcon;
 class QTimer;
 class THidController;
 class THidDevice;
@@ -45,6 +49,12 @@ public:
     // 0 = a plain close hides the window; 1 = exit request, the close goes through.
     int tag = 0;
 
+    // --- collaborators ---
+    TTrayMenus& Tray() { return *tray_; }
+    TControlPools& Pools() { return pools_; }
+    TUpdateRun& Updates() { return updates_; }
+    TProfileExchange& Exchange() { return exchange_; }
+
     // --- devices and pages ---
     bool SelectDevice(int index, bool force);
     bool SelectNextDevice();
@@ -61,59 +71,92 @@ public:
     // The main skin's element actions (action index of the action table, or tab index).
     void MainSkinButton(int action, int tab);
     // Export and import of the current device's selected profile, without dialogs.
-    bool ExportProfileTo(const QString& fileName);
-    bool ImportProfileFrom(const QString& fileName);
+    bool ExportProfileTo(const QString& fileName) { return exchange_.ExportProfileTo(fileName); }
+    bool ImportProfileFrom(const QString& fileName) { return exchange_.ImportProfileFrom(fileName); }
 
     // --- HID component events ---
     void HidCtrlDeviceChange();
-    void HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& data);
+    void HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& report);
 
     // --- services ---
     void SetUiEnabled(bool enabled);
-    bool IsUiEnabled() const { return uiEnabled_; }
+    bool IsUiEnabled() const { return uiLock_.IsEnabled(); }
+    int UiDisableDepth() const { return uiLock_.Depth(); }
     // -1 nothing chosen, 0 the update ran, 1 file error or declined.
     int RunFirmwareUpdate(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
-                          bool useOffered, const QString& progressElement, const QString& stateElement);
+                          bool useOffered, const QString& progressElement, const QString& stateElement)
+    {
+        return updates_.Run(device, pathEdit, sink, confirmOffered, useOffered, progressElement, stateElement);
+    }
     // The same once the file is known (empty: none chosen).
     int RunFirmwareUpdateFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered,
                               bool useOffered, const QString& file, const QString& progressElement,
-                              const QString& stateElement);
-    void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement);
-    void ClearProgressSink();
-    void SinkSetRange(int minimum, int maximum, int value);
-    void SinkSetValue(int value);
-    void SinkComplete();
-    void SinkShowText(int textIndex);
-    void SetPendingUpdateCount(int count);
-    int PendingUpdateCount() const { return pendingUpdateCount_; }
-    void RefreshUpdateControls();
+                              const QString& stateElement)
+    {
+        return updates_.RunFile(device, pathEdit, sink, confirmOffered, useOffered, file, progressElement,
+                                stateElement);
+    }
+    void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement)
+    {
+        updates_.SetProgressSink(sink, stateElement, progressElement);
+    }
+    void ClearProgressSink() { updates_.ClearProgressSink(); }
+    void SinkSetRange(int minimum, int maximum, int value) { updates_.SinkSetRange(minimum, maximum, value); }
+    void SinkSetValue(int value) { updates_.SinkSetValue(value); }
+    void SinkComplete() { updates_.SinkComplete(); }
+    void SinkShowText(int textIndex) { updates_.SinkShowText(textIndex); }
+    void SetPendingUpdateCount(int count) { updates_.SetPendingUpdateCount(count, MainSkin(), GetCurrentDevice()); }
+    int PendingUpdateCount() const { return updates_.PendingUpdateCount(); }
+    void RefreshUpdateControls() { updates_.RefreshUpdateControls(MainSkin(), GetCurrentDevice()); }
     // mode < 1 fills the exchange block from the device; 0 runs the dialog;
     // the block is then written back. Returns the selected profile or -1.
-    int RunProfileManager(int mode, int placement);
-    ProfileExchangeBlock& ProfileExchange() { return profileExchange_; }
+    int RunProfileManager(int mode, int /*placement*/) { return exchange_.RunProfileManager(mode); }
+    ProfileExchangeBlock& ProfileExchange() { return exchange_.Block(); }
 
-    // Control pools: each holds at most kPoolLimit controls for the main
-    // window's life. A creating service does nothing when the slot is taken or
-    // the pool is full, and returns whether the slot holds a control.
-    static constexpr int kPoolLimit = 256;
-    using EditCallback = std::function<void(QLineEdit*)>;
-    using KeyCallback = std::function<void(QLineEdit*, QChar)>;
-    using TimerCallback = std::function<void(QTimer*)>;
-    bool CreatePopupMenu(QMenu*& slot, QWidget* owner);
+    // Control pools (see TControlPools).
+    static constexpr int kPoolLimit = TControlPools::kPoolLimit;
+    using EditCallback = TControlPools::EditCallback;
+    using KeyCallback = TControlPools::KeyCallback;
+    using TimerCallback = TControlPools::TimerCallback;
+    bool CreatePopupMenu(QMenu*& slot, QWidget* owner) { return pools_.CreatePopupMenu(slot, owner); }
     bool CreateEdit(QLineEdit*& slot, bool readOnly, QWidget* owner, EditCallback change, KeyCallback key,
-                    int maxLength);
+                    int maxLength)
+    {
+        return pools_.CreateEdit(slot, readOnly, owner, std::move(change), std::move(key), maxLength);
+    }
     bool CreateCenterEdit(QLineEdit*& slot, bool readOnly, QWidget* owner, EditCallback change, KeyCallback key,
-                          int maxLength);
+                          int maxLength)
+    {
+        return pools_.CreateCenterEdit(slot, readOnly, owner, std::move(change), std::move(key), maxLength);
+    }
     bool CreateDigitEdit(QLineEdit*& slot, bool readOnly, QWidget* owner, EditCallback change, KeyCallback key,
-                         int maxLength);
-    bool CreateTimer(QTimer*& slot, int interval, QObject* owner, TimerCallback callback, bool enabled);
-    void PlaceControl(const QRect& rect, QWidget* control, bool focus, uint32_t textColour, uint32_t backColour);
+                         int maxLength)
+    {
+        return pools_.CreateDigitEdit(slot, readOnly, owner, std::move(change), std::move(key), maxLength);
+    }
+    bool CreateTimer(QTimer*& slot, int interval, QObject* owner, TimerCallback callback, bool enabled)
+    {
+        return pools_.CreateTimer(slot, interval, owner, std::move(callback), enabled);
+    }
+    void PlaceControl(const QRect& rect, QWidget* control, bool focus, uint32_t textColour, uint32_t backColour)
+    {
+        pools_.PlaceControl(rect, control, focus, textColour, backColour);
+    }
     bool PlaceControlOnElement(TSkin* skin, const QString& name, QWidget* control, bool focus, uint32_t textColour,
-                               uint32_t backColour);
-    bool PlaceControlOnElementAt(TSkin* skin, const QString& name, QWidget* control, int x, int y, bool focus);
-    QAction* AddMenuItem(QMenu* menu, const QString& caption, intptr_t tag);
+                               uint32_t backColour)
+    {
+        return pools_.PlaceControlOnElement(skin, name, control, focus, textColour, backColour);
+    }
+    bool PlaceControlOnElementAt(TSkin* skin, const QString& name, QWidget* control, int x, int y, bool focus)
+    {
+        return pools_.PlaceControlOnElementAt(skin, name, control, x, y, focus);
+    }
+    void HideOverlayControls() { pools_.HideOverlayControls(); }
+    QAction* AddMenuItem(QMenu* menu, const QString& caption, intptr_t itemTag)
+    {
+        return TTrayMenus::AddMenuItem(menu, caption, itemTag);
+    }
     void ReportDeviceAction(int action, TClassDevice* device);
-    void HideOverlayControls();
     // true: close the main window; false: close the other windows.
     void CloseWindows(bool mainToo);
 
@@ -131,34 +174,39 @@ public:
     QString GetMainFontName() const;
     int GetMainFontCharset() const;
     THidController* GetHidController() const { return hidController_; }
-    QMenu* GetKeyFunctionMenu() const { return keyFunctionMenu_; }
+    QMenu* GetKeyFunctionMenu() const { return tray_->KeyFunctionMenu(); }
     TBalloonHint& GetBalloonHint() const;
     bool IsDemoMode() const;
     TSkin* MainSkin() const { return mainLayout_.page(); }
     TSkinImage* MainImage() const { return Image1; }
     KeyboardEmulator* SimulatedKeyboard() const { return simulatedKeyboard_; }
     THidController* HidController() const { return hidController_; }
-    int UiDisableDepth() const { return uiDisableDepth_; }
 
-    // --- tray and pop-up menus ---
+    // --- tray and pop-up menus (see TTrayMenus) ---
     // < 0: by availability; 0: no-device state; > 0: device state.
     void UpdateTrayState(int state);
-    bool IsConfigEnabled() const { return configEnabled_; }
-    bool HasTrayIcon() const { return trayIcon_ != nullptr; }
-    QMenu* TrayMenu() const { return TntPopupMenuTrayIcon; }
-    QMenu* ProfileMenu() const { return TntPopupMenuProfileSelect; }
-    QMenu* LanguageMenu() const { return TntPopupMenuLanguage; }
-    QMenu* DeviceMenu() const { return deviceSelectMenu_; }
-    void TrayConfigClick();
-    void TrayDoubleClick();
-    void TrayExitClick();
+    bool IsConfigEnabled() const { return tray_->IsConfigEnabled(); }
+    bool HasTrayIcon() const { return tray_->HasTrayIcon(); }
+    QMenu* TrayMenu() const { return tray_->TrayMenu(); }
+    QMenu* ProfileMenu() const { return tray_->ProfileMenu(); }
+    QMenu* LanguageMenu() const { return tray_->LanguageMenu(); }
+    QMenu* DeviceMenu() const { return tray_->DeviceMenu(); }
+    void TrayConfigClick() { tray_->ConfigClick(); }
+    void TrayDoubleClick() { tray_->DoubleClick(); }
+    void TrayExitClick() { tray_->ExitClick(); }
     // Opens a menu at an element and calls back with the chosen leaf's tag.
     void PopupMenuWithCallback(QMenu* menu, TSkin* skin, const QString& element, bool beside,
-                               const std::function<void(intptr_t tag)>& callback);
+                               const std::function<void(intptr_t tag)>& callback)
+    {
+        tray_->PopupWithCallback(menu, skin, element, beside, GetCurrentDevice(), callback);
+    }
     // Opens a menu at an element; the chosen action or null.
-    QAction* PopupMenuAtElement(QMenu* menu, TSkin* skin, const QString& element, bool beside);
+    QAction* PopupMenuAtElement(QMenu* menu, TSkin* skin, const QString& element, bool beside)
+    {
+        return tray_->PopupAtElement(menu, skin, element, beside);
+    }
     // Sizes the top-level items of a menu subtree; true: no skinned menu drawing is installed.
-    bool SetMenuHandlers(QMenu* menu, bool measure);
+    bool SetMenuHandlers(QMenu* menu, bool measure) { return tray_->SetMenuHandlers(menu, measure); }
     void DeleteUserData();
 
 protected:
@@ -177,76 +225,31 @@ private:
     void OnInstanceMessage(const InstanceMessage& message);
     void OnKeepAliveTimer();
     void OnDeviceAction(uintptr_t wParam, intptr_t lParam);
-    void CreateTrayIcon();
-    void CreateMenus();
-    void BuildKeyFunctionMenu();
     void ApplyMainTexts();
     void ApplyMainFont(const QString& face, int charset);
-    void SetKeyFunctionVisibility();
     QString TabCaption(int tab, bool pageCaption) const;
-    void ShowTrayIconState(bool deviceState);
     void PopupDeviceSelect();
     void ResetDefaultClicked();
-    void ExportClicked();
-    void ImportClicked();
-    QString RunFileDialog(bool save, const QString& start, const QString& filter, const QString& defaultSuffix);
-    void WaitMouseReleaseAfterDialog();
-    QString ChooseFirmwareFile(TClassDevice* device);
-    void SetControlsEnabledForUi(bool enabled);
 
     StartOptions options_;
     std::unique_ptr<InstanceGuard> instance_;
     bool terminate_ = false;
     THidController* hidController_ = nullptr;
     KeyboardEmulator* simulatedKeyboard_ = nullptr;
-    QIcon normalIcon_;
-    QIcon unplugIcon_;
     TSkinImage* Image1 = nullptr;
     TMainSkinLayout mainLayout_;
     std::vector<std::unique_ptr<TKeyboardPages>> windowSides_;
     QTimer* TimerLightSyncSetTickCount = nullptr;
     bool showMainWindowGuard_ = false;
-    bool configEnabled_ = false;
     bool shellHookWanted_ = false;
-
-    // Tray and menus.
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    bool trayMouseEnabled_ = false;
-    QMenu* TntPopupMenuTrayIcon = nullptr;
-    QAction* Config = nullptr;
-    QAction* N2 = nullptr;
-    QAction* CheckUpdate = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Exit = nullptr;
-    QMenu* TntPopupMenuLanguage = nullptr;
-    QMenu* TntPopupMenuProfileSelect = nullptr;
-    QMenu* deviceSelectMenu_ = nullptr;
-    QMenu* keyFunctionMenu_ = nullptr;
-    int popupItemWidth_ = 0;
-
-    // User-interface state.
-    bool uiEnabled_ = true;
-    int uiDisableDepth_ = 0;
-    std::vector<std::pair<QPointer<QWidget>, bool>> rememberedEnabled_;
-
-    // Progress sink and updates.
-    TSkin* sinkPage_ = nullptr;
-    QString sinkStateElement_;
-    QString sinkProgressElement_;
-    int pendingUpdateCount_ = 0;
-
-    // Profile manager exchange and the pointers it was filled from.
-    ProfileExchangeBlock profileExchange_{};
-    std::array<const char16_t*, kProfileCount> exchangeNames_{};
-    std::array<const char16_t*, kProfileCount> exchangePaths_{};
-
     QLineEdit* repeatTestEdit_ = nullptr; // shared by the keyboards' performance pages
 
-    // Pool sizes.
-    int popupMenuCount_ = 0;
-    int editCount_ = 0;
-    int centerEditCount_ = 0;
-    int timerCount_ = 0;
+    // Made in the constructor body, so that its menus follow the main image among the window's children.
+    std::unique_ptr<TTrayMenus> tray_;
+    TControlPools pools_{this};
+    TUiLock uiLock_{this};
+    TUpdateRun updates_{this};
+    TProfileExchange exchange_;
 };
 
 // The main window of the process, once constructed.

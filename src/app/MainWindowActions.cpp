@@ -1,21 +1,16 @@
-// What the main skin's elements do, profile export and import, and the
-// private window messages the main window receives.
+// What the main skin's elements do and the private window messages the main
+// window receives.
 #include "app/MainWindow.h"
 #include "texts/Language.h"
 #include "texts/TextTables.h"
-#include "macro/MacroStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/TypeText.h"
 #include "skin/UnitHint.h"
-#include "util/EventWait.h"
 #include "util/ProcessState.h"
 #include "util/Utf16Text.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QRandomGenerator>
 
@@ -29,15 +24,9 @@ enum MainAction {
     kProfileSelect, kProfileManagement, kUpdateTool, kDeviceSelectPopup, kResetDefault, kReset, kImport,
     kExport, kLightSync, kUpdateButton,
 };
-constexpr int kMacroKind = 8;
 constexpr int kReservedActions[] = {0xF0, 0xF1, 0xF2, 0xF3};
-constexpr int kMouseReleaseStepMs = 10;
 
 constexpr int kPathUnits = 520;
-
-// The left button as the user sees it (the physical right one when swapped):
-// Qt already reports the logical button.
-bool LogicalLeftButtonDown() { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
 } // namespace
 
 intptr_t TForm1::GetMainWindowHandle()
@@ -72,8 +61,8 @@ void TForm1::MainSkinButton(int action, int tab)
     case kWeb: ShellOpen(MakerWebSite()); break;
     case kPagePos: break;
     case kLanguage:
-        PopupMenuWithCallback(TntPopupMenuLanguage, page, QStringLiteral("Language"), false,
-                              [](intptr_t tag) { ChangeLanguage(int(tag)); });
+        PopupMenuWithCallback(tray_->LanguageMenu(), page, QStringLiteral("Language"), false,
+                              [](intptr_t chosen) { ChangeLanguage(int(chosen)); });
         for (int i = 0; i < deviceMaxCount; ++i)
             if (deviceTable[i])
                 deviceTable[i]->RepaintPages();
@@ -81,8 +70,8 @@ void TForm1::MainSkinButton(int action, int tab)
     case kPrevDevice: SelectPreviousDevice(); break;
     case kNextDevice: SelectNextDevice(); break;
     case kProfileSelect:
-        PopupMenuWithCallback(TntPopupMenuProfileSelect, page, QStringLiteral("Profile Select"), false,
-                              [this](intptr_t tag) { SelectProfileOn(int(tag), -1); });
+        PopupMenuWithCallback(tray_->ProfileMenu(), page, QStringLiteral("Profile Select"), false,
+                              [this](intptr_t chosen) { SelectProfileOn(int(chosen), -1); });
         break;
     case kProfileManagement: RunProfileManager(0, 0); break;
     case kUpdateTool:
@@ -97,8 +86,8 @@ void TForm1::MainSkinButton(int action, int tab)
                 deviceTable[i]->DiscardChanges(false);
         SelectDevice(currentDevice, true);
         break;
-    case kImport: ImportClicked(); break;
-    case kExport: ExportClicked(); break;
+    case kImport: exchange_.ImportClicked(); break;
+    case kExport: exchange_.ExportClicked(); break;
     case kLightSync:
         // The light sync dialog opens here once it exists.
         KeepAliveTick(-1);
@@ -109,15 +98,16 @@ void TForm1::MainSkinButton(int action, int tab)
 
 void TForm1::PopupDeviceSelect()
 {
-    if (!deviceSelectMenu_)
+    QMenu* menu = tray_->DeviceMenu();
+    if (!menu)
         return;
-    deviceSelectMenu_->clear();
+    menu->clear();
     for (int i = 0; i < deviceMaxCount; ++i)
         if (DeviceAvailable(true, i))
-            AddMenuItem(deviceSelectMenu_, deviceTable[i]->GetDisplayName(), i);
-    PopupMenuWithCallback(deviceSelectMenu_, MainSkin(), QStringLiteral("Device Select Popup"), false,
-                          [this](intptr_t tag) {
-                              if (!SelectDevice(int(tag), false))
+            AddMenuItem(menu, deviceTable[i]->GetDisplayName(), i);
+    PopupMenuWithCallback(menu, MainSkin(), QStringLiteral("Device Select Popup"), false,
+                          [this](intptr_t chosen) {
+                              if (!SelectDevice(int(chosen), false))
                                   SelectNextDevice();
                           });
 }
@@ -129,102 +119,6 @@ void TForm1::ResetDefaultClicked()
     if (TClassDevice* device = GetCurrentDevice())
         device->ResetCurrentProfile();
     RefreshProfileMenu();
-}
-
-// --- export and import ---
-
-namespace {
-// One spelling of a path, so that a device recognises its own files however
-// the user wrote them ("..", ".", relative).
-QString CleanPath(const QString& fileName)
-{
-    return fileName.isEmpty() ? fileName : QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
-}
-
-bool EveryDeviceAccepts(const QString& fileName)
-{
-    for (int i = 0; i < deviceMaxCount; ++i)
-        if (deviceTable[i] && !deviceTable[i]->AcceptsFileName(fileName))
-            return false;
-    return true;
-}
-} // namespace
-
-bool TForm1::ExportProfileTo(const QString& chosen)
-{
-    const QString fileName = CleanPath(chosen);
-    TClassDevice* device = GetCurrentDevice();
-    if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
-        return false;
-    return device->TransferProfileFile(false, device->selectedProfile, fileName);
-}
-
-bool TForm1::ImportProfileFrom(const QString& chosen)
-{
-    const QString fileName = CleanPath(chosen);
-    TClassDevice* device = GetCurrentDevice();
-    if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
-        return false;
-    const int profile = device->selectedProfile;
-    if (!device->TransferProfileFile(true, profile, fileName))
-        return false;
-    for (int key = 0;; ++key) {
-        MacroRecord* record = device->GetAssignmentRecord(key, profile);
-        if (!record)
-            break;
-        if (record->data.Kind() == kMacroKind)
-            GetMacroStore().AdoptNamed(*record);
-    }
-    SelectProfileOn(-1, -1);
-    return true;
-}
-
-void TForm1::ExportClicked()
-{
-    TClassDevice* device = GetCurrentDevice();
-    if (!device)
-        return;
-    const char16_t* path = nullptr;
-    const QString name = Utf16Text(device->GetProfileName(device->selectedProfile, path), kExchangeNameUnits - 1);
-    const QString extension = device->ProfileFileExtension();
-    const QString file = RunFileDialog(true, configDir + name, QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension),
-                                       extension.mid(1));
-    if (!file.isEmpty())
-        ExportProfileTo(file);
-}
-
-void TForm1::ImportClicked()
-{
-    TClassDevice* device = GetCurrentDevice();
-    if (!device)
-        return;
-    const QString extension = device->ProfileFileExtension();
-    const QString file = RunFileDialog(false, configDir, QStringLiteral("%1 (*%2)").arg(device->ProfileFileTypeName(), extension),
-                                       extension.mid(1));
-    if (!file.isEmpty())
-        ImportProfileFrom(file);
-}
-
-// A modal save or open dialog, counted as an open dialog; the chosen file or empty.
-QString TForm1::RunFileDialog(bool save, const QString& start, const QString& filter, const QString& defaultSuffix)
-{
-    QFileDialog dialog(this, QString(), start, filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (!save)
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    NoteDialogOpen(true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    NoteDialogOpen(false);
-    WaitMouseReleaseAfterDialog();
-    return chosen ? dialog.selectedFiles().constFirst() : QString();
-}
-
-// The release of the double-click that closed a file dialog must not reach the skin.
-void TForm1::WaitMouseReleaseAfterDialog()
-{
-    while (!IsTerminating() && isVisible() && LogicalLeftButtonDown())
-        WaitPumping(kMouseReleaseStepMs);
 }
 
 // --- private window messages ---

@@ -32,7 +32,7 @@ void TForm1::AttachWindowSides()
         host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
         host.isMainWindowVisible = [this] { return isVisible(); };
         host.isShowingKeyboard = [this, keyboard] {
-            return GetCurrentDevice() == keyboard && isVisible() && !isMinimized() && isActiveWindow() && uiEnabled_
+            return GetCurrentDevice() == keyboard && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
                    && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
                    && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
         };
@@ -70,13 +70,13 @@ void TForm1::CreateHidController()
     connect(hidController_, &THidController::DeviceData, this, &TForm1::HidCtrlDeviceData);
 }
 
-void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& data)
+void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByteArray& report)
 {
     if (!appStarted || IsTerminating())
         return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(report.constData());
     for (int i = 0; i < deviceMaxCount; ++i)
-        if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(data.size()), bytes))
+        if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(report.size()), bytes))
             return;
 }
 

@@ -15,14 +15,12 @@
 #include "util/ProcessState.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <malloc.h>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcApp, "vx70lum.app")
@@ -39,7 +37,8 @@ const QString kApplicationTitle = QStringLiteral("Talvenor Gaming Software");
 TForm1* Form1() { return mainForm; }
 
 TForm1::TForm1(const StartOptions& options)
-    : options_(options)
+    : options_(options),
+      exchange_(this, {[this] { return GetCurrentDevice(); }, [this](int profile) { SelectProfileOn(profile, -1); }})
 {
     mainForm = this;
     ClearFirmwareUpdateState();
@@ -49,15 +48,12 @@ TForm1::TForm1(const StartOptions& options)
     Image1 = new TSkinImage(this);
     if (exeDir.isEmpty()) // tests and tools set the folders themselves
         InitProgramFolders();
-    CreateMenus();
-    const QString iconPath = exeDir + "Icon.ico";
-    const QString unplugPath = exeDir + "IconUnplug.ico";
-    if (QFile::exists(iconPath))
-        normalIcon_ = QIcon(iconPath);
-    if (QFile::exists(unplugPath))
-        unplugIcon_ = QIcon(unplugPath);
-    if (!normalIcon_.isNull())
-        QGuiApplication::setWindowIcon(normalIcon_);
+    tray_ = std::make_unique<TTrayMenus>(this, TTrayMenus::Hooks{[this] { ShowMainWindow(true, false); },
+                                                                 [this] {
+                                                                     tag = 1;
+                                                                     close();
+                                                                 }});
+    tray_->LoadIcons(exeDir);
 
     TimerLightSyncSetTickCount = new QTimer(this);
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
@@ -68,11 +64,8 @@ TForm1::TForm1(const StartOptions& options)
         RequestTermination();
         return;
     }
-    if (TntPopupMenuTrayIcon) {
-        N2->setVisible(false);
-        CheckUpdate->setVisible(false);
-    }
-    BuildKeyFunctionMenu();
+    tray_->HideUpdateItem();
+    tray_->BuildKeyFunctionMenu();
     RegisterTextApplier([this] { ApplyMainTexts(); }, this);
     RegisterFontApplier([this](const QString& face, int charset) { ApplyMainFont(face, charset); }, this);
     SetLanguageChangeHandler([this] { ShowDevicePage(-1); });
@@ -136,7 +129,7 @@ bool TForm1::Initialise()
         return false;
     }
     AttachWindowSides();
-    CreateTrayIcon();
+    tray_->CreateTrayIcon();
     UpdateTrayState(0);
     if (!BuildMainLayout()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
@@ -152,14 +145,12 @@ void TForm1::PostCreateStart()
         return;
     ApplyInterfaceTexts();
     ChooseInterfaceFont();
-    if (trayIcon_)
-        trayIcon_->setContextMenu(TntPopupMenuTrayIcon);
+    tray_->AttachMenu();
     appStarted = true;
     if (hidController_)
         hidController_->Enumerate();
     HidCtrlDeviceChange();
-    CheckUpdate->setEnabled(true);
-    trayMouseEnabled_ = true;
+    tray_->Start();
     TimerLightSyncSetTickCount->start(kKeepAliveMs);
     // Building the pages decoded many page-sized pictures; give the freed
     // buffers back instead of keeping them in the heap for the life of the tray.
@@ -236,7 +227,7 @@ void TForm1::OnKeepAliveTimer()
 {
     if (IsTerminating() || !TimerLightSyncSetTickCount->isActive())
         return;
-    if (IsFirmwareUpdateRunning() || !uiEnabled_ || IsSkinHandlerRunning()) {
+    if (IsFirmwareUpdateRunning() || !IsUiEnabled() || IsSkinHandlerRunning()) {
         TimerLightSyncSetTickCount->start(1000);
         return;
     }

@@ -25,15 +25,6 @@ constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
 
-QString EscapeMenuText(const QString& text)
-{
-    if (text == QLatin1String("-"))
-        return QStringLiteral("-&");
-    QString escaped = text;
-    escaped.replace(u'&', QStringLiteral("&&"));
-    return escaped;
-}
-
 QRect DesktopRect()
 {
     QRect area;
@@ -49,15 +40,17 @@ QString MakerWebSite() { return QStringLiteral("https://") + kWebSite; }
 
 bool TForm1::BuildMainLayout()
 {
-    if (!deviceSelectMenu_ && !CreatePopupMenu(deviceSelectMenu_, this))
+    QMenu* deviceMenu = tray_->DeviceMenu();
+    if (!deviceMenu && !CreatePopupMenu(deviceMenu, this))
         return false;
+    tray_->SetDeviceMenu(deviceMenu);
     TMainSkinLayout::BuildArgs args;
     args.form = this;
     args.image = Image1;
     args.desktop = DesktopRect();
     args.onButton = [this](int action, int tab, TSkinButton*) { MainSkinButton(action, tab); };
     args.buildDevicePages = [this](const QPoint& pagePos) { return BuildDevicePages(pagePos); };
-    args.profileMenu = TntPopupMenuProfileSelect;
+    args.profileMenu = tray_->ProfileMenu();
     if (!mainLayout_.Build(args))
         return false;
     // The default progress sink of a firmware update.
@@ -230,15 +223,7 @@ void TForm1::RefreshProfileMenu()
 {
     TClassDevice* device = DeviceAt(currentDevice);
     const int selected = device ? device->selectedProfile : -1;
-    if (TntPopupMenuProfileSelect) {
-        const QList<QAction*> items = TntPopupMenuProfileSelect->actions();
-        for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(EscapeMenuText(GetText(kTextProfile) + QString::number(j + 1)));
-            QFont font = items[j]->font();
-            font.setBold(j == selected);
-            items[j]->setFont(font);
-        }
-    }
+    tray_->RefreshProfileItems(selected);
     const QString caption =
         selected >= 0 && selected < kProfileCount ? GetText(kTextProfile) + QString::number(selected + 1) : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
@@ -261,7 +246,7 @@ void TForm1::SelectProfileOn(int profile, int device)
 
 void TForm1::ShowMainWindow(bool makeVisible, bool reload)
 {
-    if (!appStarted || showMainWindowGuard_ || !configEnabled_)
+    if (!appStarted || showMainWindowGuard_ || !tray_->IsConfigEnabled())
         return;
     showMainWindowGuard_ = true;
     if (!makeVisible)
@@ -328,23 +313,7 @@ void TForm1::KeepAliveTick(int index)
 
 void TForm1::ApplyMainTexts()
 {
-    if (Config) {
-        Config->setText(GetText(5));
-        CheckUpdate->setText(GetText(214));
-        Exit->setText(GetText(6));
-    }
-    if (keyFunctionMenu_) {
-        std::function<void(QMenu*)> apply = [&apply](QMenu* menu) {
-            for (QAction* action : menu->actions()) {
-                const int text = action->property("captionText").toInt();
-                if (text > 0)
-                    action->setText(EscapeMenuText(GetText(text)));
-                if (action->menu())
-                    apply(action->menu());
-            }
-        };
-        apply(keyFunctionMenu_);
-    }
+    tray_->ApplyTexts();
     RefreshProfileMenu();
     TSkin* page = MainSkin();
     if (page) {

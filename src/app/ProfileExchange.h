@@ -1,9 +1,16 @@
 #pragma once
-// The block the profile manager dialog works on: the selected profile and the
+// The exchange of profiles between the current device and the outside: the
+// block the profile manager dialog works on (the selected profile and the
 // five profiles' names and program paths, copied from and back to the
-// current device's profile data.
+// device's profile data), and profile export and import through files.
+#include <QString>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+class QWidget;
+class TClassDevice;
 
 constexpr int kExchangeProfiles = 5;
 constexpr int kExchangeNameUnits = 21;
@@ -20,3 +27,39 @@ struct ProfileExchangeBlock {
 static_assert(sizeof(ProfileExchangeBlock) == 5424);
 static_assert(offsetof(ProfileExchangeBlock, names) == 4);
 static_assert(offsetof(ProfileExchangeBlock, paths) == 214);
+
+class TProfileExchange {
+public:
+    struct Hooks {
+        std::function<TClassDevice*()> currentDevice;
+        // Selects `profile` (-1: the device's selected one) on the current
+        // device and refreshes the profile menu.
+        std::function<void(int profile)> selectProfile;
+    };
+
+    // File dialogs open over `window`.
+    TProfileExchange(QWidget* window, Hooks hooks) : window_(window), hooks_(std::move(hooks)) {}
+
+    // mode < 1 fills the block from the device; 0 runs the dialog; the block
+    // is then written back. Returns the selected profile or -1.
+    int RunProfileManager(int mode);
+    ProfileExchangeBlock& Block() { return block_; }
+
+    // The current device's selected profile, to or from a file, without dialogs.
+    bool ExportProfileTo(const QString& fileName);
+    bool ImportProfileFrom(const QString& fileName);
+    // The same after a save or open dialog.
+    void ExportClicked();
+    void ImportClicked();
+
+private:
+    void FillFrom(TClassDevice& device);
+    void WriteBack();
+
+    QWidget* window_;
+    Hooks hooks_;
+    ProfileExchangeBlock block_{};
+    // Where the block's names and paths were copied from, to copy them back.
+    std::array<const char16_t*, kExchangeProfiles> names_{};
+    std::array<const char16_t*, kExchangeProfiles> paths_{};
+};

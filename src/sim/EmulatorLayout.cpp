@@ -8,9 +8,9 @@ using namespace emu;
 
 namespace emu {
 
-const std::vector<FeatureSpec>& FeatureReports()
+const std::vector<FeatureReportLayout>& FeatureReports()
 {
-    static const std::vector<FeatureSpec> reports = {
+    static const std::vector<FeatureReportLayout> reports = {
         {kLoaderData, kLoaderDataLength},
         {kLoaderKey, kLoaderKeyLength},
         {kLayoutInfo, kLayoutInfoLength},

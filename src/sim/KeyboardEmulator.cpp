@@ -3,12 +3,16 @@
 #include "sim/FactoryData.h"
 #include "util/Checksum.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cstring>
 
 using namespace emu;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEmulator, "vx70lum.emulator")
 
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -20,12 +24,12 @@ void WriteLe16(uint8_t* p, uint16_t value)
 
 bool BlockSumValid(const uint8_t* block, int length)
 {
-    return Sum16(checksum::kKeyboardBlock, block, static_cast<size_t>(length)) == ReadLe16(block + length);
+    return Sum16(kBlockSumStart, block, static_cast<size_t>(length)) == ReadLe16(block + length);
 }
 
 void SealBlock(uint8_t* block, int length)
 {
-    WriteLe16(block + length, Sum16(checksum::kKeyboardBlock, block, static_cast<size_t>(length)));
+    WriteLe16(block + length, Sum16(kBlockSumStart, block, static_cast<size_t>(length)));
 }
 
 } // namespace
@@ -241,6 +245,8 @@ QByteArray KeyboardEmulator::HandleCommand(const uint8_t* data)
     case kEndWrite:
         writeSession_ = false;
         EndPreview();
+        if (unsavedChanges_)
+            StoredMemoryChanged();
         break;
     case kBeginPreview:
         if (!preview_.active) {
@@ -282,6 +288,7 @@ void KeyboardEmulator::WriteBytes(int address, const uint8_t* bytes, int count, 
     // Outside a write session the settings and colour map go to the preview
     // while one runs; everything else goes to stored memory.
     const bool toPreview = settingsKind && preview_.active && !writeSession_;
+    bool stored = false;
     for (int i = 0; i < count; ++i) {
         const int at = address + i;
         if (at < 0 || at >= kMemorySize)
@@ -290,15 +297,19 @@ void KeyboardEmulator::WriteBytes(int address, const uint8_t* bytes, int count, 
             preview_.settings[static_cast<size_t>(at)] = bytes[i];
         else if (toPreview && at >= kColourMapAddress && at < kColourMapAddress + kColourMapLength)
             preview_.colourMap[static_cast<size_t>(at - kColourMapAddress)] = bytes[i];
-        else if (!toPreview)
+        else if (!toPreview) {
             memory_[static_cast<size_t>(at)] = bytes[i];
+            stored = true;
+        }
     }
+    if (stored)
+        StoredMemoryChanged();
 }
 
 QByteArray KeyboardEmulator::SettingsReport() const
 {
     QByteArray report(kReportDataLength, '\0');
-    report[0] = static_cast<char>(kGetSettings);
+    report[0] = static_cast<char>(kSettingsReport);
     const auto settings = EffectiveSettings();
     std::memcpy(report.data() + 1, settings.data(), settings.size());
     return report;
@@ -328,6 +339,34 @@ void KeyboardEmulator::LoadFactoryData()
         std::memcpy(block, slot.data(), slot.size());
         SealBlock(block, kSlotLength);
     }
+    StoredMemoryChanged();
+}
+
+bool KeyboardEmulator::KeepMemoryIn(const QString& path)
+{
+    memoryFile_.clear();
+    const auto kept = LoadEmulatorMemory(path);
+    if (kept)
+        memory_ = *kept;
+    else
+        LoadFactoryData();
+    memoryFile_ = path;
+    unsavedChanges_ = false;
+    return kept.has_value();
+}
+
+void KeyboardEmulator::StoredMemoryChanged()
+{
+    if (memoryFile_.isEmpty())
+        return;
+    // A write session is saved as a whole when it ends, as the keyboard commits it.
+    if (writeSession_) {
+        unsavedChanges_ = true;
+        return;
+    }
+    unsavedChanges_ = false;
+    if (!SaveEmulatorMemory(memoryFile_, memory_))
+        qCWarning(lcEmulator) << "cannot save the keyboard memory to" << memoryFile_;
 }
 
 bool KeyboardEmulator::StoredSumsValid() const
@@ -347,6 +386,7 @@ void KeyboardEmulator::PokeMemory(int address, const QByteArray& bytes)
     for (qsizetype i = 0; i < bytes.size() && address + i < kMemorySize; ++i)
         if (address + i >= 0)
             memory_[static_cast<size_t>(address + i)] = static_cast<uint8_t>(bytes[i]);
+    StoredMemoryChanged();
 }
 
 std::array<uint8_t, kSettingsLength> KeyboardEmulator::EffectiveSettings() const
@@ -371,11 +411,12 @@ void KeyboardEmulator::StoreSettings(const std::array<uint8_t, kSettingsLength>&
     SealBlock(Stored(kSettingsAddress), kSettingsLength);
     if (preview_.active)
         std::memcpy(preview_.settings.data(), Stored(kSettingsAddress), kSettingsBlockLength);
+    StoredMemoryChanged();
 }
 
 void KeyboardEmulator::ReportKeyboardChange()
 {
-    SendInputReport(kGetSettings, SettingsReport().mid(1));
+    SendInputReport(kSettingsReport, SettingsReport().mid(1));
     SendInputReport(kStoredDataChanged);
 }
 

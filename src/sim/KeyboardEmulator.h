@@ -10,7 +10,8 @@
 // latency on a timer of the GUI thread and then goes to the input sink, which
 // the simulated HID device forwards through the controller's queue.
 #include "device/HidController.h"
-#include "keyboard/KeyboardProtocol.h"
+#include "sim/EmulatorMemoryFile.h"
+#include "sim/EmulatorProtocol.h"
 #include "sim/TrafficLog.h"
 #include "util/EventWait.h"
 
@@ -23,96 +24,15 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace emu {
-// The protocol facts come from the keyboard model; the emulator names them
-// from the keyboard's side of the cable.
-constexpr uint16_t kVendorId = kbd::kVendorId;
-constexpr uint16_t kProductId = kbd::kProductId;
-constexpr uint16_t kDefaultVersion = 0x0104;
-constexpr uint16_t kVendorUsagePage = kbd::kVendorUsagePage;
-constexpr uint16_t kVendorUsage = kbd::kVendorUsage;
-
-constexpr int kCommandReportId = kbd::kCommandReportId;
-constexpr int kReportDataLength = kbd::kInputDataLength; // bytes after the report id
-constexpr int kMaxChunk = kbd::kChunkSize;               // data bytes in one command or reply
-
-// Stored memory: settings + sum at kSettingsAddress, colour map + sum at
-// kColourMapAddress, slots at kSlotsAddress.
-constexpr int kSettingsLength = static_cast<int>(sizeof(DeviceSettings));
-constexpr int kSettingsBlockLength = kbd::kSettingsBlockSize;
-constexpr int kColourMapLength = kKeyColourMapSize;
-constexpr int kColourMapBlockLength = kbd::kColourMapBlockSize;
-constexpr int kSlotCount = kKeySlotCount;
-constexpr int kSlotLength = static_cast<int>(sizeof(AssignmentData));
-constexpr int kSlotBlockLength = kSlotImageSize;
-constexpr int kMemorySize = kbd::kMemoryEnd; // 2944
-
-constexpr int kMatrixRows = kKeyMatrixRows;
-constexpr int kMatrixColumns = kKeyMatrixColumns;
-constexpr int kKeyCount = 126;
-constexpr int kStateLedCount = 5;
-constexpr int kSideLedCount = 16;
-
-// Feature reports and their lengths without the report id.
-enum FeatureReport : uint8_t {
-    kLoaderData = kbd::kLoaderDataReport,
-    kLoaderKey = kbd::kLoaderKeyReport,
-    kLayoutInfo = kbd::kLayoutInfoReport,
-    kKeyMatrixMap = kbd::kKeyMatrixMapReport,
-    kLayoutExtra = kbd::kLayoutExtraReport,
-    kLedSnapshot = kbd::kLedSnapshotReport,
-    kStoredSettings = kbd::kStoredSettingsReport,
-    kStoredColourMap = kbd::kStoredColourMapReport,
-    kUploadAck = kbd::kUploadAckReport,
-    kUploadColourMap = kbd::kUploadColourMapReport,
-};
-constexpr int kLoaderDataLength = kbd::kLoaderDataSize;
-constexpr int kLoaderKeyLength = kbd::kLoaderKeySize;
-constexpr int kLayoutInfoLength = kbd::kLayoutInfoSize;
-constexpr int kKeyMatrixMapLength = kbd::kKeyMatrixMapSize;
-constexpr int kLayoutExtraLength = kMatrixRows * kMatrixColumns;
-constexpr int kLedSnapshotLength = kMatrixRows * kMatrixColumns * 3 + 53;
-constexpr int kUploadAckLength = 1;
-
-// Command codes and input report types.
-enum Command : uint8_t {
-    kGetSettings = kbd::kGetSettings,
-    kBeginWrite = kbd::kBeginWrite,
-    kReadMemory = kbd::kReadMemory,
-    kWriteMemory = kbd::kWriteMemory,
-    kWriteSettingsMemory = kbd::kWriteSettingsMemory,
-    kEndWrite = kbd::kEndWrite,
-    kKeyFunction = kbd::kKeyFunction, // input only
-    kBeginPreview = kbd::kBeginPreview,
-    kPreviewState = kbd::kPreviewState,
-    kEndPreview = kbd::kEndPreview,
-    kResetProfile = kbd::kResetProfile,
-    kStoredDataChanged = kbd::kStoredDataChanged, // input only
-};
-
-// Byte offsets inside the 22 settings bytes.
-enum SettingsByte {
-    kGameMode = 0,
-    kGameOptions = 1,
-    kBrightness = 2,
-    kLightingTouched = 4,
-    kEffectColour = 5,
-    kEffectSpeed = 6,
-    kEffectGroup = 8,
-    kGroupVariant = 9,
-    kUserMode = 15,
-    kUserMapIndex = 16,
-    kSideEffect = 18,
-    kRolloverMode = 20,
-};
-
-struct FeatureSpec {
+struct FeatureReportLayout {
     uint8_t reportId;
     uint16_t length; // without the report id
 };
 // Every feature report of the vendor interface.
-const std::vector<FeatureSpec>& FeatureReports();
+const std::vector<FeatureReportLayout>& FeatureReports();
 int FeatureLength(int reportId); // 0 when unknown
 } // namespace emu
 
@@ -185,11 +105,22 @@ public:
     void SetKeepTrafficInMemory(bool keep) { traffic_.SetKeepInMemory(keep); }
 
     // --- the keyboard's state ---
-    const std::array<uint8_t, emu::kMemorySize>& Memory() const { return memory_; }
+    const EmulatorMemory& Memory() const { return memory_; }
     // Overwrites stored bytes as they are (sums untouched): for bad-sum tests.
     void PokeMemory(int address, const QByteArray& bytes);
     // Back to factory data, as the reset command does.
     void LoadFactoryData();
+
+    // --- memory kept between runs (off unless asked for) ---
+    // Takes the stored memory from the file (factory contents when it is
+    // missing or damaged) and from now on saves it there after every change
+    // that is complete: at the end of a write session, after a reset, a
+    // change made on the keyboard, or a write outside a session.
+    // True when the file held a memory.
+    bool KeepMemoryIn(const QString& path);
+    // Stops saving; the file is left as it is.
+    void StopKeepingMemory() { memoryFile_.clear(); }
+    QString MemoryFile() const { return memoryFile_; }
     // Checks every block's sum in stored memory.
     bool StoredSumsValid() const;
     // The settings the keyboard shows now (the preview's while one runs).
@@ -251,6 +182,8 @@ private:
     void StoreSettings(const std::array<uint8_t, emu::kSettingsLength>& settings);
     void ReportKeyboardChange();
     void EndPreview();
+    // Saves the memory when it is kept in a file and no write session is open.
+    void StoredMemoryChanged();
     uint8_t* Stored(int address) { return memory_.data() + address; }
 
     HidAttributes attributes_{emu::kVendorId, emu::kProductId, emu::kDefaultVersion};
@@ -267,7 +200,9 @@ private:
     QTimer replyTimer_;
     std::deque<PendingReply> pending_;
 
-    std::array<uint8_t, emu::kMemorySize> memory_{};
+    EmulatorMemory memory_{};
+    QString memoryFile_;
+    bool unsavedChanges_ = false;
     Preview preview_;
     bool writeSession_ = false;
     bool numLock_ = true;

@@ -1,7 +1,6 @@
 // The emulated keyboard's firmware: stored memory and sums, preview and write
 // sessions, memory reads, reset, the key matrix, the lights and the changes
 // made on the keyboard itself.
-#include "keyboard/ProfileRecord.h"
 #include "sim/KeyboardEmulator.h"
 #include "util/EventWait.h"
 
@@ -52,11 +51,11 @@ protected:
 TEST_F(EmulatorState, FactoryDataCarriesValidSumsAndComesBackOnReset)
 {
     EXPECT_TRUE(emulator.StoredSumsValid());
-    ProfileRecord defaults;
-    FillProfileDefaults(defaults, 0);
-    EXPECT_EQ(std::memcmp(emulator.Memory().data(), &defaults.deviceSettings, 24), 0);
-    EXPECT_EQ(std::memcmp(emulator.Memory().data() + 256, &defaults.keyColourMap, 106), 0);
-    EXPECT_EQ(std::memcmp(emulator.Memory().data() + 384 + 9 * 256, &defaults.slotImages[9], 256), 0);
+    const auto factory = emulator.Memory();
+    // Brightness 5, macro keys off, key 0x0C lit white.
+    EXPECT_EQ(factory[kSettingsAddress + kBrightness], 5);
+    EXPECT_EQ(factory[kSlotsAddress + 9 * kSlotBlockLength], 0x07);
+    EXPECT_EQ(factory[kColourMapAddress + ColourMapOffset(0x0C)], 8);
 
     ASSERT_FALSE(Send(kBeginWrite).isEmpty());
     ASSERT_FALSE(Send(kWriteMemory, 384 + 10, QByteArray(20, '\x11')).isEmpty());
@@ -64,7 +63,7 @@ TEST_F(EmulatorState, FactoryDataCarriesValidSumsAndComesBackOnReset)
     EXPECT_FALSE(emulator.StoredSumsValid());
     ASSERT_EQ(static_cast<uint8_t>(Send(kResetProfile)[0]), kResetProfile);
     EXPECT_TRUE(emulator.StoredSumsValid());
-    EXPECT_EQ(emulator.Memory()[384 + 10], 0);
+    EXPECT_EQ(emulator.Memory(), factory);
 }
 
 TEST_F(EmulatorState, PreviewShowsSettingsWithoutStoringThem)
@@ -150,7 +149,7 @@ TEST_F(EmulatorState, LedSnapshotFollowsTheShownSettings)
     // User mode shows the colour map.
     ASSERT_FALSE(Send(kBeginPreview).isEmpty());
     QByteArray map(104, '\0');
-    map[ColourMapIndex(4)] = 6; // blue
+    map[ColourMapOffset(4)] = 6; // blue
     ASSERT_FALSE(Send(kWriteSettingsMemory, 256, map.left(59)).isEmpty());
     ASSERT_FALSE(Send(kWriteSettingsMemory, 256 + 59, map.mid(59)).isEmpty());
     ASSERT_FALSE(Send(kWriteSettingsMemory, kUserMode, QByteArray(1, '\x01')).isEmpty());

@@ -1,0 +1,36 @@
+#include "app/FileDialog.h"
+#include "util/EventWait.h"
+#include "util/ProcessState.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace {
+constexpr int kMouseReleaseStepMs = 10;
+
+// The left button as the user sees it (the physical right one when swapped):
+// Qt already reports the logical button.
+bool LogicalLeftButtonDown() { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
+
+// The release of the double-click that closed a file dialog must not reach the skin.
+void WaitMouseReleaseAfterDialog(const QWidget* window)
+{
+    while (!IsTerminating() && window->isVisible() && LogicalLeftButtonDown())
+        WaitPumping(kMouseReleaseStepMs);
+}
+} // namespace
+
+QString RunFileDialog(QWidget* window, bool save, const QString& start, const QString& filter,
+                      const QString& defaultSuffix)
+{
+    QFileDialog dialog(window, QString(), start, filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    NoteDialogOpen(true);
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    NoteDialogOpen(false);
+    WaitMouseReleaseAfterDialog(window);
+    return chosen ? dialog.selectedFiles().constFirst() : QString();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The save and open dialogs of the main window.
+#include <QString>
+
+class QWidget;
+
+// A modal dialog over `window`, counted as an open dialog; waits until the
+// button that closed it is released, so that the release does not reach the
+// skin. The chosen file or empty.
+QString RunFileDialog(QWidget* window, bool save, const QString& start, const QString& filter,
+                      const QString& defaultSuffix);

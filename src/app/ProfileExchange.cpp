@@ -1,0 +1,133 @@
+#include "app/ProfileExchange.h"
+#include "app/FileDialog.h"
+#include "device/ClassDevice.h"
+#include "device/DeviceTable.h"
+#include "macro/MacroStore.h"
+#include "util/ProcessState.h"
+#include "util/Utf16Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+constexpr int kMacroKind = 8;
+
+// One spelling of a path, so that a device recognises its own files however
+// the user wrote them ("..", ".", relative).
+QString CleanPath(const QString& fileName)
+{
+    return fileName.isEmpty() ? fileName : QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+bool EveryDeviceAccepts(const QString& fileName)
+{
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i] && !deviceTable[i]->AcceptsFileName(fileName))
+            return false;
+    return true;
+}
+
+QString ProfileFilter(TClassDevice& device)
+{
+    return QStringLiteral("%1 (*%2)").arg(device.ProfileFileTypeName(), device.ProfileFileExtension());
+}
+} // namespace
+
+// --- profile manager ---
+
+int TProfileExchange::RunProfileManager(int mode)
+{
+    TClassDevice* device = hooks_.currentDevice();
+    if (!device)
+        return -1;
+    if (mode < 1)
+        FillFrom(*device);
+    if (mode == 0) {
+        // The profile manager dialog runs here once it exists; until then it
+        // counts as cancelled.
+        return -1;
+    }
+    WriteBack();
+    hooks_.selectProfile(block_.selected);
+    return block_.selected;
+}
+
+void TProfileExchange::FillFrom(TClassDevice& device)
+{
+    std::memset(&block_, 0, sizeof block_);
+    block_.selected = device.selectedProfile;
+    for (int j = 0; j < kExchangeProfiles; ++j) {
+        paths_[j] = nullptr;
+        names_[j] = device.GetProfileName(j, paths_[j]);
+        if (names_[j])
+            std::memcpy(block_.names[j], names_[j], sizeof block_.names[j]);
+        if (paths_[j])
+            std::memcpy(block_.paths[j], paths_[j], sizeof block_.paths[j]);
+    }
+}
+
+void TProfileExchange::WriteBack()
+{
+    for (int j = 0; j < kExchangeProfiles; ++j) {
+        if (names_[j])
+            std::memcpy(const_cast<char16_t*>(names_[j]), block_.names[j], sizeof block_.names[j]);
+        if (paths_[j])
+            std::memcpy(const_cast<char16_t*>(paths_[j]), block_.paths[j], sizeof block_.paths[j]);
+    }
+}
+
+// --- export and import ---
+
+bool TProfileExchange::ExportProfileTo(const QString& chosen)
+{
+    const QString fileName = CleanPath(chosen);
+    TClassDevice* device = hooks_.currentDevice();
+    if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
+        return false;
+    return device->TransferProfileFile(false, device->selectedProfile, fileName);
+}
+
+bool TProfileExchange::ImportProfileFrom(const QString& chosen)
+{
+    const QString fileName = CleanPath(chosen);
+    TClassDevice* device = hooks_.currentDevice();
+    if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
+        return false;
+    const int profile = device->selectedProfile;
+    if (!device->TransferProfileFile(true, profile, fileName))
+        return false;
+    for (int key = 0;; ++key) {
+        MacroRecord* record = device->GetAssignmentRecord(key, profile);
+        if (!record)
+            break;
+        if (record->data.Kind() == kMacroKind)
+            GetMacroStore().AdoptNamed(*record);
+    }
+    hooks_.selectProfile(-1);
+    return true;
+}
+
+void TProfileExchange::ExportClicked()
+{
+    TClassDevice* device = hooks_.currentDevice();
+    if (!device)
+        return;
+    const char16_t* path = nullptr;
+    const QString name = Utf16Text(device->GetProfileName(device->selectedProfile, path), kExchangeNameUnits - 1);
+    const QString file = RunFileDialog(window_, true, configDir + name, ProfileFilter(*device),
+                                       device->ProfileFileExtension().mid(1));
+    if (!file.isEmpty())
+        ExportProfileTo(file);
+}
+
+void TProfileExchange::ImportClicked()
+{
+    TClassDevice* device = hooks_.currentDevice();
+    if (!device)
+        return;
+    const QString file =
+        RunFileDialog(window_, false, configDir, ProfileFilter(*device), device->ProfileFileExtension().mid(1));
+    if (!file.isEmpty())
+        ImportProfileFrom(file);
+}

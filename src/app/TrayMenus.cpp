@@ -1,0 +1,280 @@
+#include "app/TrayMenus.h"
+#include "device/ClassDevice.h"
+#include "keyboard/KeyFunctionMenu.h"
+#include "skin/Skin.h"
+#include "skin/SkinImage.h"
+#include "texts/Language.h"
+#include "texts/TextTables.h"
+#include "util/ProcessState.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace {
+constexpr int kPopupItemHeight = 19;
+constexpr int kPopupItemInset = 19;
+constexpr int kTextProfile = 86;
+constexpr int kTextConfig = 5;
+constexpr int kTextCheckUpdate = 214;
+constexpr int kTextExit = 6;
+const QString kTrayHint = QStringLiteral("Talvenor Gaming Software");
+
+// A caption shown as typed: "&" is no accelerator, a lone "-" no separator.
+QString EscapeMenuText(const QString& text)
+{
+    if (text == QLatin1String("-"))
+        return QStringLiteral("-&");
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return escaped;
+}
+
+void AddKeyFunctionItems(QMenu* menu, const std::vector<KeyFunctionItem>& items)
+{
+    for (const KeyFunctionItem& item : items) {
+        QAction* action = nullptr;
+        if (item.IsSubMenu()) {
+            auto* sub = new QMenu(menu);
+            AddKeyFunctionItems(sub, item.children);
+            action = menu->addMenu(sub);
+        } else {
+            action = menu->addAction(item.name);
+            action->setData(QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(&item)));
+        }
+        action->setObjectName(item.name);
+        action->setProperty("captionText", item.captionText);
+        action->setProperty("keyFunctionItem", QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(&item)));
+        action->setVisible(item.initiallyVisible);
+    }
+}
+
+void SetVisibilityFor(QMenu* menu, const DeviceMenuCapabilities& caps)
+{
+    for (QAction* action : menu->actions()) {
+        const auto* item = reinterpret_cast<const KeyFunctionItem*>(action->property("keyFunctionItem").value<qintptr>());
+        if (item && item->visibility != MenuVisibility::Fixed)
+            action->setVisible(item->IsVisibleFor(caps));
+        if (action->menu())
+            SetVisibilityFor(action->menu(), caps);
+    }
+}
+
+void ApplyCaptionTexts(QMenu* menu)
+{
+    for (QAction* action : menu->actions()) {
+        const int text = action->property("captionText").toInt();
+        if (text > 0)
+            action->setText(EscapeMenuText(GetText(text)));
+        if (action->menu())
+            ApplyCaptionTexts(action->menu());
+    }
+}
+} // namespace
+
+TTrayMenus::TTrayMenus(QWidget* window, Hooks hooks)
+    : window_(window), hooks_(std::move(hooks))
+{
+    CreateMenus();
+}
+
+// --- creation ---
+
+void TTrayMenus::CreateMenus()
+{
+    trayMenu_ = new QMenu(window_);
+    configItem_ = trayMenu_->addAction(QString());
+    trayMenu_->setDefaultAction(configItem_);
+    updateSeparator_ = trayMenu_->addSeparator();
+    checkUpdateItem_ = trayMenu_->addAction(QString());
+    trayMenu_->addSeparator();
+    exitItem_ = trayMenu_->addAction(QString());
+    checkUpdateItem_->setEnabled(false);
+    configItem_->setEnabled(false);
+    QObject::connect(configItem_, &QAction::triggered, trayMenu_, [this] { ConfigClick(); });
+    QObject::connect(exitItem_, &QAction::triggered, trayMenu_, [this] { ExitClick(); });
+    // The update item recounts pending updates once the update window exists.
+
+    languageMenu_ = new QMenu(window_);
+    for (const LanguageMenuItem& item : BuildLanguageMenu())
+        AddMenuItem(languageMenu_, item.caption, item.tag);
+    profileMenu_ = new QMenu(window_);
+}
+
+void TTrayMenus::LoadIcons(const QString& folder)
+{
+    const QString iconPath = folder + "Icon.ico";
+    const QString unplugPath = folder + "IconUnplug.ico";
+    if (QFile::exists(iconPath))
+        normalIcon_ = QIcon(iconPath);
+    if (QFile::exists(unplugPath))
+        unplugIcon_ = QIcon(unplugPath);
+    if (!normalIcon_.isNull())
+        QGuiApplication::setWindowIcon(normalIcon_);
+}
+
+void TTrayMenus::CreateTrayIcon()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return; // no tray on this desktop: a second start still shows the window
+    trayIcon_ = new QSystemTrayIcon(window_);
+    trayIcon_->setToolTip(kTrayHint);
+    if (!unplugIcon_.isNull())
+        trayIcon_->setIcon(unplugIcon_);
+    else if (!normalIcon_.isNull())
+        trayIcon_->setIcon(normalIcon_);
+    QObject::connect(trayIcon_, &QSystemTrayIcon::activated, trayIcon_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::DoubleClick)
+                             DoubleClick();
+                     });
+    trayIcon_->setVisible(true);
+}
+
+void TTrayMenus::BuildKeyFunctionMenu()
+{
+    keyFunctionMenu_ = new QMenu(window_);
+    AddKeyFunctionItems(keyFunctionMenu_, ::KeyFunctionMenu());
+}
+
+void TTrayMenus::HideUpdateItem()
+{
+    updateSeparator_->setVisible(false);
+    checkUpdateItem_->setVisible(false);
+}
+
+void TTrayMenus::AttachMenu()
+{
+    if (trayIcon_)
+        trayIcon_->setContextMenu(trayMenu_);
+}
+
+void TTrayMenus::Start()
+{
+    checkUpdateItem_->setEnabled(true);
+    mouseEnabled_ = true;
+}
+
+// --- states ---
+
+void TTrayMenus::SetDeviceState(bool deviceState)
+{
+    configEnabled_ = deviceState;
+    configItem_->setEnabled(deviceState);
+    if (deviceState && trayIcon_)
+        trayIcon_->setVisible(true);
+    ShowIconState(deviceState);
+}
+
+void TTrayMenus::ShowIconState(bool deviceState)
+{
+    if (!trayIcon_ || normalIcon_.isNull())
+        return;
+    const QIcon& icon = !deviceState && !unplugIcon_.isNull() ? unplugIcon_ : normalIcon_;
+    trayIcon_->setIcon(icon);
+    if (!trayIcon_->isVisible() && appConstructed)
+        trayIcon_->setVisible(true);
+}
+
+// --- tray handlers ---
+
+void TTrayMenus::ConfigClick() { hooks_.showWindow(); }
+
+void TTrayMenus::DoubleClick()
+{
+    if (mouseEnabled_ && configEnabled_)
+        hooks_.showWindow();
+}
+
+void TTrayMenus::ExitClick() { hooks_.exit(); }
+
+// --- texts ---
+
+void TTrayMenus::ApplyTexts()
+{
+    configItem_->setText(GetText(kTextConfig));
+    checkUpdateItem_->setText(GetText(kTextCheckUpdate));
+    exitItem_->setText(GetText(kTextExit));
+    if (keyFunctionMenu_)
+        ApplyCaptionTexts(keyFunctionMenu_);
+}
+
+void TTrayMenus::RefreshProfileItems(int selected)
+{
+    const QList<QAction*> items = profileMenu_->actions();
+    for (int j = 0; j < items.size(); ++j) {
+        items[j]->setText(EscapeMenuText(GetText(kTextProfile) + QString::number(j + 1)));
+        QFont font = items[j]->font();
+        font.setBold(j == selected);
+        items[j]->setFont(font);
+    }
+}
+
+// --- pop-up menus ---
+
+QAction* TTrayMenus::AddMenuItem(QMenu* menu, const QString& caption, intptr_t tag)
+{
+    if (!menu)
+        return nullptr;
+    QAction* action = menu->addAction(caption);
+    action->setData(QVariant::fromValue<qintptr>(tag));
+    return action;
+}
+
+bool TTrayMenus::SetMenuHandlers(QMenu* menu, bool measure)
+{
+    if (!menu)
+        return true;
+    // Top-level items are at least as wide as the element, 19 pixels high.
+    if (measure && popupItemWidth_ > 0) {
+        menu->setMinimumWidth(popupItemWidth_);
+        menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; }").arg(kPopupItemHeight - 4));
+    } else if (!measure) {
+        menu->setStyleSheet(QString());
+    }
+    for (QAction* action : menu->actions())
+        if (action->menu())
+            SetMenuHandlers(action->menu(), false);
+    return true;
+}
+
+void TTrayMenus::SetKeyFunctionVisibility(TClassDevice* device)
+{
+    DeviceMenuCapabilities caps;
+    if (device) {
+        caps.mouse = device->SupportsMouseFunctions();
+        caps.dpi = device->SupportsDpiFunctions();
+        caps.reportRate = device->SupportsReportRateFunctions();
+        caps.shift = device->SupportsShiftFunction();
+    }
+    SetVisibilityFor(keyFunctionMenu_, caps);
+}
+
+void TTrayMenus::PopupWithCallback(QMenu* menu, TSkin* skin, const QString& element, bool beside,
+                                   TClassDevice* device, const std::function<void(intptr_t)>& callback)
+{
+    if (!menu)
+        return;
+    SetPopupMenuShowing(true);
+    if (menu == keyFunctionMenu_)
+        SetKeyFunctionVisibility(device);
+    QAction* chosen = PopupAtElement(menu, skin, element, beside);
+    SetPopupMenuShowing(false);
+    if (chosen && !chosen->menu() && callback)
+        callback(intptr_t(chosen->data().value<qintptr>()));
+}
+
+QAction* TTrayMenus::PopupAtElement(QMenu* menu, TSkin* skin, const QString& element, bool beside)
+{
+    const TSkinButton* button = FindButton(skin, element);
+    if (!menu || !skin || !skin->image || !button)
+        return nullptr;
+    const TRect& r = button->hitFollowsCaption ? button->textRect : button->main.rect;
+    const QPoint anchor = beside ? QPoint(r.right + 1, r.top) : QPoint(r.left + 1, r.bottom);
+    popupItemWidth_ = r.width() - kPopupItemInset;
+    SetMenuHandlers(menu, true);
+    RefreshButtons(skin, QString(), false);
+    return menu->exec(skin->image->mapToGlobal(anchor));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Firmware updates as the main window runs them: the progress sink (a page's
+// progress bar and state caption that the download reports to), the count of
+// pending updates on the main page's update elements, and the update run.
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+class TClassDevice;
+class TSkin;
+
+class TUpdateRun {
+public:
+    // File dialogs open over `window`.
+    explicit TUpdateRun(QWidget* window) : window_(window) {}
+
+    // --- progress sink ---
+    void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement);
+    void ClearProgressSink();
+    void SinkSetRange(int minimum, int maximum, int value);
+    void SinkSetValue(int value);
+    void SinkComplete();
+    void SinkShowText(int textIndex);
+
+    // --- pending updates on the main page ---
+    void SetPendingUpdateCount(int count, TSkin* mainPage, TClassDevice* current);
+    int PendingUpdateCount() const { return pendingUpdateCount_; }
+    void RefreshUpdateControls(TSkin* mainPage, TClassDevice* current);
+
+    // --- the run ---
+    // -1 nothing chosen, 0 the update ran, 1 file error or declined.
+    int Run(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered, bool useOffered,
+            const QString& progressElement, const QString& stateElement);
+    // The same once the file is known (empty: none chosen).
+    int RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered, bool useOffered,
+                const QString& file, const QString& progressElement, const QString& stateElement);
+
+private:
+    QString ChooseFirmwareFile(TClassDevice* device);
+
+    QWidget* window_;
+    TSkin* sinkPage_ = nullptr;
+    QString sinkStateElement_;
+    QString sinkProgressElement_;
+    int pendingUpdateCount_ = 0;
+};
