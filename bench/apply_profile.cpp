@@ -27,8 +27,8 @@ void BM_ForcedApplyOfAFullProfile(benchmark::State& state)
     SetHidCtrl(&controller);
     KeyboardEmulator emulator;
     emulator.SetReplyLatency(std::chrono::milliseconds(1));
-    LoadProfiles(-1);
     auto device = std::make_unique<TClassDevice5172>();
+    device->Profiles().LoadProfiles(-1);
     QObject::connect(&controller, &THidController::DeviceData, [&device](THidDevice* from, uint8_t id, const QByteArray& data) {
         device->HandleInputReport(from, id, static_cast<int>(data.size()), reinterpret_cast<const uint8_t*>(data.constData()));
     });

@@ -13,6 +13,12 @@ namespace {
 
 constexpr double kBarMs = 2.0;
 
+KeyboardProfiles& Profiles()
+{
+    static KeyboardProfiles profiles;
+    return profiles;
+}
+
 // One configuration folder with five valid profile files and a full library.
 const QTemporaryDir& BenchFolder()
 {
@@ -21,10 +27,10 @@ const QTemporaryDir& BenchFolder()
     if (!prepared) {
         prepared = true;
         SetProgramFolders(dir.path() + "/", dir.path() + "/skins/", dir.path() + "/config/");
-        SetProfileDefaults(-1);
+        Profiles().SetProfileDefaults(-1);
         for (int i = 0; i < kProfileCount; ++i)
-            profileRecords[i].programPath.SetText(QStringLiteral("/usr/bin/program%1").arg(i), kPathUnits);
-        SaveProfiles(-1);
+            Profiles().records[i].programPath.SetText(QStringLiteral("/usr/bin/program%1").arg(i), kPathUnits);
+        Profiles().SaveProfiles(-1);
         MacroStore store;
         for (int i = 0; i < kMaxMacros; ++i) {
             MacroRecord record = DefaultMacroRecord();
@@ -58,11 +64,11 @@ template <typename Body> void Measure(benchmark::State& state, Body body)
 void BM_LoadAndVerifyFiveProfiles(benchmark::State& state)
 {
     Measure(state, [] {
-        LoadProfiles(-1);
-        benchmark::DoNotOptimize(profileRecords[4].recordSum);
+        Profiles().LoadProfiles(-1);
+        benchmark::DoNotOptimize(Profiles().records[4].recordSum);
     });
     for (int i = 0; i < kProfileCount; ++i)
-        if (!HasValidRecordSum(profileRecords[i]) || profileRecords[i].programPath.IsEmpty())
+        if (!HasValidRecordSum(Profiles().records[i]) || Profiles().records[i].programPath.IsEmpty())
             state.SkipWithError("a profile file did not load");
 }
 

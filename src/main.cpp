@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
+#include "dialogs/FormSetup.h"
 #include "platform/DisplayServer.h"
 #include "skin/UnitHint.h"
 #include "texts/DesktopTexts.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv)
     try {
         TForm1 form(options);
         // The other windows follow in their fixed order, even when the main
-        // window asked to end; of them only the message box exists so far.
+        // window asked to end.
+        FormSetup();
         MessageBoxForm();
         form.PostCreateStart();
         return app.exec();

@@ -30,6 +30,7 @@ class QTimer;
 class THidController;
 class THidDevice;
 class KeyboardEmulator;
+class TClassDevice5172;
 class TKeyboardPages;
 class TSkin;
 class TSkinImage;
@@ -220,8 +221,8 @@ private:
     bool BuildMainLayout();
     bool BuildDevicePages(const QPoint& pagePos);
     void CreateHidController();
-    static std::vector<DeviceFactory> DeviceFactories();
-    void AttachWindowSides();
+    std::vector<DeviceFactory> DeviceFactories();
+    void AttachKeyboardPages(TClassDevice5172& keyboard);
     void OnInstanceMessage(const InstanceMessage& message);
     void OnKeepAliveTimer();
     void OnDeviceAction(uintptr_t wParam, intptr_t lParam);

@@ -15,41 +15,42 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
+// The one place that names the concrete device classes: each factory makes a
+// device object together with its window side, so nothing later has to ask
+// a TClassDevice what it really is.
 std::vector<DeviceFactory> TForm1::DeviceFactories()
 {
-    return {[] { return std::make_unique<TClassDevice5172>(); }};
+    return {[this] {
+        auto keyboard = std::make_unique<TClassDevice5172>();
+        AttachKeyboardPages(*keyboard);
+        return keyboard;
+    }};
 }
 
-// Every keyboard object gets its pages on this window as its window side.
-void TForm1::AttachWindowSides()
+// The keyboard's pages on this window, as its window side.
+void TForm1::AttachKeyboardPages(TClassDevice5172& keyboard)
 {
-    windowSides_.clear();
-    for (int i = 0; i < deviceMaxCount; ++i) {
-        auto* keyboard = dynamic_cast<TClassDevice5172*>(deviceTable[i].get());
-        if (!keyboard)
-            continue;
-        KeyboardPagesHost host;
-        host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
-        host.isMainWindowVisible = [this] { return isVisible(); };
-        host.isShowingKeyboard = [this, keyboard] {
-            return GetCurrentDevice() == keyboard && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
-                   && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
-                   && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
-        };
-        host.postDeviceAction = [this](int wParam) {
-            QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
-                                                                      GetMainWindowHandle()));
-        };
-        host.repeatTestEdit = [this]() -> QWidget* {
-            CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
-            return repeatTestEdit_;
-        };
-        host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
-            return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
-        };
-        windowSides_.push_back(std::make_unique<TKeyboardPages>(*keyboard, std::move(host)));
-        keyboard->SetWindowSide(windowSides_.back().get());
-    }
+    KeyboardPagesHost host;
+    host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
+    host.isMainWindowVisible = [this] { return isVisible(); };
+    host.isShowingKeyboard = [this, device = &keyboard] {
+        return GetCurrentDevice() == device && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
+               && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
+               && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+    };
+    host.postDeviceAction = [this](int wParam) {
+        QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
+                                                                  GetMainWindowHandle()));
+    };
+    host.repeatTestEdit = [this]() -> QWidget* {
+        CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
+        return repeatTestEdit_;
+    };
+    host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
+        return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
+    };
+    windowSides_.push_back(std::make_unique<TKeyboardPages>(keyboard, std::move(host)));
+    keyboard.SetWindowSide(windowSides_.back().get());
 }
 
 void TForm1::CreateHidController()
@@ -57,6 +58,8 @@ void TForm1::CreateHidController()
     if (options_.simulate) {
         auto* controller = new SimHidController(this);
         simulatedKeyboard_ = new KeyboardEmulator(this);
+        // Like a real keyboard, it keeps what was written to it between runs.
+        simulatedKeyboard_->KeepMemoryIn(configDir + kEmulatorMemoryFileName);
         if (!options_.traceFile.isEmpty() && !simulatedKeyboard_->SetTraceFile(options_.traceFile))
             qCWarning(lcApp) << "cannot write the traffic log" << options_.traceFile;
         controller->PlugIn(simulatedKeyboard_);

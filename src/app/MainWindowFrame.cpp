@@ -9,6 +9,7 @@
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
 #include "keyboard/pages/KeyboardPages.h"
+#include "sim/KeyboardEmulator.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
 #include "util/Process.h"
@@ -124,11 +125,11 @@ bool TForm1::Initialise()
     LoadLanguageSetting();
     ChooseTextTables();
     CreateHidController();
+    windowSides_.clear();
     if (!CreateDeviceObjects(DeviceFactories(), ShowPlainMessage)) {
         ShowPlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
     }
-    AttachWindowSides();
     tray_->CreateTrayIcon();
     UpdateTrayState(0);
     if (!BuildMainLayout()) {
@@ -215,7 +216,9 @@ TForm1::~TForm1()
 
 void TForm1::DeleteUserData()
 {
-    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.qam"})
+    if (simulatedKeyboard_)
+        simulatedKeyboard_->StopKeepingMemory(); // nothing may bring its file back
+    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.qam", kEmulatorMemoryFileName})
         QFile::remove(configDir + name);
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])

@@ -2,10 +2,11 @@
 #include "keyboard/ClassDevice5172.h"
 #include "device/DeviceMatch.h"
 #include "device/DeviceTable.h"
+#include "keyboard/BuiltinFirmware.h"
+#include "keyboard/FirmwareImage.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
 
-#include <QRegularExpression>
 #include <cstring>
 
 using namespace kbd;
@@ -22,7 +23,6 @@ TClassDevice5172::TClassDevice5172()
     : TClassDevice(kVendorId, kProductId)
 {
     ReadProfileSettings(*this);
-    RegisterProfileOwner(this);
     executablePaths = {};
     layout_.Clear();
 
@@ -36,14 +36,10 @@ TClassDevice5172::TClassDevice5172()
     QObject::connect(&snapshotTimer_, &QTimer::timeout, [this] { OnSnapshotTick(); });
 }
 
-TClassDevice5172::~TClassDevice5172()
-{
-    if (ProfileOwner() == this)
-        RegisterProfileOwner(nullptr);
-}
+TClassDevice5172::~TClassDevice5172() = default;
 
-ProfileRecord& TClassDevice5172::SelectedRecord() { return profileRecords[static_cast<size_t>(selectedProfile)]; }
-ProfileRecord& TClassDevice5172::ActiveRecord() { return profileRecords[static_cast<size_t>(activeProfile)]; }
+ProfileRecord& TClassDevice5172::SelectedRecord() { return profiles_.records[static_cast<size_t>(selectedProfile)]; }
+ProfileRecord& TClassDevice5172::ActiveRecord() { return profiles_.records[static_cast<size_t>(activeProfile)]; }
 
 // --- attach and detach ---
 
@@ -115,7 +111,7 @@ void TClassDevice5172::HandleReadData(const uint8_t* data)
     else if (address >= kSlotsAddress && address + count <= kMemoryEnd)
         offset = address - kSlotsAddress + static_cast<int>(offsetof(KeyboardImage, slotImages));
     if (offset >= 0)
-        std::memcpy(reinterpret_cast<uint8_t*>(&keyboardImage) + offset, data + 4, static_cast<size_t>(count));
+        std::memcpy(reinterpret_cast<uint8_t*>(&profiles_.image) + offset, data + 4, static_cast<size_t>(count));
 }
 
 // --- profiles and pages ---
@@ -157,10 +153,10 @@ void TClassDevice5172::Reload(bool)
 void TClassDevice5172::DiscardChanges(bool exiting)
 {
     snapshotTimer_.stop();
-    if (window_ && rememberedRepeatDelay >= 0 && rememberedRepeatRate >= 0)
+    if (window_ && profiles_.rememberedRepeatDelay >= 0 && profiles_.rememberedRepeatRate >= 0)
         window_->RestoreRepeatSettings();
     if (!exiting) {
-        LoadProfiles(-1);
+        profiles_.LoadProfiles(-1);
         suppressPreview = true;
         SelectProfile(activeProfile);
         suppressPreview = false;
@@ -181,8 +177,8 @@ void TClassDevice5172::ResetCurrentProfile()
 {
     if (window_)
         window_->ClearKeySelection();
-    SetProfileDefaults(selectedProfile);
-    SaveProfiles(selectedProfile);
+    profiles_.SetProfileDefaults(selectedProfile);
+    profiles_.SaveProfiles(selectedProfile);
     ResetKeyboardProfile();
     if (window_)
         window_->RefreshPages();
@@ -193,10 +189,10 @@ bool TClassDevice5172::AcceptsFileName(const QString& fileName) { return IsFreeP
 bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QString& fileName)
 {
     if (!import) {
-        ExportProfile(profile, fileName);
+        profiles_.ExportProfile(profile, fileName);
         return true;
     }
-    const bool imported = ImportProfile(profile, fileName);
+    const bool imported = profiles_.ImportProfile(profile, fileName);
     if (imported && window_)
         window_->RefreshPages();
     return imported;
@@ -204,19 +200,19 @@ bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QStri
 
 namespace {
 // Profile p, or the selected one when p < 0; null beyond the five.
-ProfileRecord* RecordOf(int profile, int selected)
+ProfileRecord* RecordOf(KeyboardProfiles& profiles, int profile, int selected)
 {
     if (profile < 0)
         profile = selected;
     if (profile < 0 || profile >= kProfileCount)
         return nullptr;
-    return &profileRecords[static_cast<size_t>(profile)];
+    return &profiles.records[static_cast<size_t>(profile)];
 }
 } // namespace
 
 MacroRecord* TClassDevice5172::GetAssignmentRecord(int key, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     return &record->keySlots[key];
@@ -224,7 +220,7 @@ MacroRecord* TClassDevice5172::GetAssignmentRecord(int key, int profile)
 
 const char16_t* TClassDevice5172::GetLaunchPath(int key, int& outKey, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     outKey = key;
@@ -233,7 +229,7 @@ const char16_t* TClassDevice5172::GetLaunchPath(int key, int& outKey, int profil
 
 const char16_t* TClassDevice5172::GetSendString(int key, int& outKey, int profile)
 {
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record || key < 0 || key >= kKeySlotCount)
         return nullptr;
     outKey = key;
@@ -243,7 +239,7 @@ const char16_t* TClassDevice5172::GetSendString(int key, int& outKey, int profil
 const char16_t* TClassDevice5172::GetProfileName(int profile, const char16_t*& path)
 {
     path = nullptr;
-    ProfileRecord* record = RecordOf(profile, selectedProfile);
+    ProfileRecord* record = RecordOf(profiles_, profile, selectedProfile);
     if (!record)
         return nullptr;
     path = reinterpret_cast<const char16_t*>(record->programPath.bytes);
@@ -254,7 +250,7 @@ int TClassDevice5172::BuildPages(const QString& skinFolder, QWidget* form, int l
 {
     if (!window_)
         return 0;
-    LoadProfiles(-1);
+    profiles_.LoadProfiles(-1);
     DestroyPages();
     return window_->BuildPages(skinFolder, form, left, top);
 }
@@ -276,21 +272,30 @@ void TClassDevice5172::DeleteDataFiles() { DeleteProfileDataFiles(); }
 QString TClassDevice5172::ProfileFileExtension() { return QString::fromLatin1(kProfileFileExtension); }
 QString TClassDevice5172::ProfileFileTypeName() { return QString::fromLatin1(kProfileFileTypeName); }
 
-// SEAM: the firmware module owns the image checks; these three give the names
-// it works with until it takes them over.
 QString TClassDevice5172::FirmwareIdentity() { return QStringLiteral("QN-5172-PX3316C"); }
 QString TClassDevice5172::FirmwareFileMask() { return FirmwareIdentity() + QStringLiteral("-\?\?\?\?\?\?-*.\?\?-\?\?\?\?-\?\?\?\?"); }
 
 bool TClassDevice5172::ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber)
 {
-    // <identity>-<date>-<field>.<field>-<version hex4>-<image sum hex4>.hex
-    static const QRegularExpression pattern(
-        QStringLiteral("^QN-5172-PX3316C-[^-]*-[^.]*\\.[^-]*-([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})\\.hex$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(name);
-    if (!match.hasMatch())
-        return false;
-    version = match.captured(1).toInt(nullptr, 16);
-    secondNumber = match.captured(2).toUInt(nullptr, 16);
-    return true;
+    int sum = -1;
+    const bool parsed = ::ParseFirmwareFileName(FirmwareIdentity(), name, version, sum);
+    secondNumber = static_cast<uint32_t>(sum);
+    return parsed;
+}
+
+void TClassDevice5172::ResetFirmwareImage()
+{
+    const QString name = QString::fromLatin1(kBuiltinFirmwareName);
+    uint32_t sum = 0;
+    int version = -1;
+    if (ParseFirmwareFileName(name, version, sum) && version >= MinFirmwareVersion() &&
+        version <= MaxFirmwareVersion()) {
+        firmwareFileVersion = version;
+        firmwareFileName = name;
+        builtinFirmwareData = kBuiltinFirmwareImage;
+        builtinFirmwareLength = kBuiltinFirmwareLength;
+        return;
+    }
+    TClassDevice::ResetFirmwareImage();
+    qCritical("%s, \"%s\" define Error!", "VX70LUM", kBuiltinFirmwareName);
 }

@@ -5,6 +5,7 @@
 #include "device/ClassDevice.h"
 #include "keyboard/KeyboardProtocol.h"
 #include "keyboard/KeyboardWindowSide.h"
+#include "keyboard/ProfileFiles.h"
 #include "keyboard/ProfileRecord.h"
 
 #include <QTimer>
@@ -87,11 +88,13 @@ public:
     QString FirmwareFileMask() override;
     QString FirmwareIdentity() override;
     bool ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber) override;
+    // Offers the built-in image.
+    void ResetFirmwareImage() override;
 
     // --- commands and transfers ---
     // One command; EndWrite, EndPreview and ResetProfile first clear lockKeyOverrides.
     bool Command(uint8_t code, int parameter = 0, const uint8_t* data = nullptr, int length = 0);
-    // ReadMemory in chunks of at most 59 bytes; the data lands in keyboardImage.
+    // ReadMemory in chunks of at most 59 bytes; the data lands in the keyboard image of Profiles().
     bool ReadChunks(int address, int count);
     // WriteSettingsMemory (settingsKind) or WriteMemory in chunks of at most 59 bytes.
     bool WriteChunks(int address, int count, const void* data, bool settingsKind);
@@ -121,6 +124,10 @@ public:
     // apply that follows sees the blocks as different and rewrites them.
     bool keyboardSumsBad = false;
 
+    // The five profile records, the keyboard image and the remembered key repeat.
+    KeyboardProfiles& Profiles() { return profiles_; }
+    const KeyboardProfiles& Profiles() const { return profiles_; }
+
     void SetWindowSide(IKeyboardWindowSide* window) { window_ = window; }
     IKeyboardWindowSide* WindowSide() const { return window_; }
     QTimer& RetryTimer() { return retryTimer_; }
@@ -140,6 +147,7 @@ private:
     ProfileRecord& SelectedRecord();
     ProfileRecord& ActiveRecord();
 
+    KeyboardProfiles profiles_{this};
     KeyboardLayout layout_;
     IKeyboardWindowSide* window_ = nullptr;
     QTimer retryTimer_;

@@ -29,13 +29,13 @@ void TClassDevice5172::WaitWhileBusy()
 
 bool TClassDevice5172::ReadBack()
 {
-    LoadProfiles(activeProfile);
+    profiles_.LoadProfiles(activeProfile);
     if (!versionSupported || !Command(kGetSettings))
         return false;
-    if (!GetFeatureReport(kStoredSettingsReport, reinterpret_cast<uint8_t*>(&keyboardImage.settings), kSettingsBlockSize)
+    if (!GetFeatureReport(kStoredSettingsReport, reinterpret_cast<uint8_t*>(&profiles_.image.settings), kSettingsBlockSize)
         && !ReadChunks(kSettingsAddress, kSettingsBlockSize))
         return false;
-    if (!GetFeatureReport(kStoredColourMapReport, reinterpret_cast<uint8_t*>(&keyboardImage.colourMap), kColourMapBlockSize)
+    if (!GetFeatureReport(kStoredColourMapReport, reinterpret_cast<uint8_t*>(&profiles_.image.colourMap), kColourMapBlockSize)
         && !ReadChunks(kColourMapAddress, kColourMapBlockSize))
         return false;
     return ReadChunks(kSlotsAddress, kSlotsSize);
@@ -45,16 +45,16 @@ bool TClassDevice5172::AdoptKeyboardData()
 {
     if (!versionSupported)
         return false;
-    keyboardSumsBad = !HasValidBlockSum(keyboardImage.settings) || !HasValidBlockSum(keyboardImage.colourMap);
-    for (const SlotImage& image : keyboardImage.slotImages)
+    keyboardSumsBad = !HasValidBlockSum(profiles_.image.settings) || !HasValidBlockSum(profiles_.image.colourMap);
+    for (const SlotImage& image : profiles_.image.slotImages)
         keyboardSumsBad |= !HasValidBlockSum(image);
     if (keyboardSumsBad)
         return false;
 
     ProfileRecord& record = ActiveRecord();
-    record.deviceSettings = keyboardImage.settings;
-    record.keyColourMap = keyboardImage.colourMap;
-    std::memcpy(record.slotImages, keyboardImage.slotImages, sizeof record.slotImages);
+    record.deviceSettings = profiles_.image.settings;
+    record.keyColourMap = profiles_.image.colourMap;
+    std::memcpy(record.slotImages, profiles_.image.slotImages, sizeof record.slotImages);
     bool repaired = false;
     for (int k = 0; k < kKeySlotCount; ++k) {
         repaired |= RepairSlotImage(record.slotImages[k]);
@@ -66,7 +66,7 @@ bool TClassDevice5172::AdoptKeyboardData()
             GetMacroStore().AdoptNameless(slot);
     }
     UpdateRecordSum(record);
-    SaveProfiles(activeProfile);
+    profiles_.SaveProfiles(activeProfile);
     return !repaired;
 }
 
@@ -91,9 +91,9 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
     readBackTimer_.stop();
     LockControls(true);
     if (makeActive)
-        SetActiveProfile(selectedProfile);
+        profiles_.SetActiveProfile(selectedProfile);
 
-    RefreshSums();
+    profiles_.RefreshSums();
     if (window_)
         window_->ApplyRepeatSettings(selectedProfile);
     const ProfileRecord& record = SelectedRecord();
@@ -102,14 +102,14 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
         Command(kEndWrite);
         if (window_)
             window_->RefreshPicture(true);
-        CopyProfileToKeyboardImage(record);
+        profiles_.CopyProfileToKeyboardImage(record);
         keyboardSumsBad = false;
     }
     // An attach inside this apply (the keyboard was replugged) started the
     // count again from zero; it must not go below it.
     if (applyDepth > 0 && --applyDepth == 0)
         Command(kGetSettings);
-    SaveProfiles(-1);
+    profiles_.SaveProfiles(-1);
     previewActive = false;
     pendingPreview = 0;
     LockControls(false);
@@ -123,18 +123,18 @@ void TClassDevice5172::WriteDifferingBlocks(const ProfileRecord& record, bool fo
     // Stale sums of our own making are refreshed; bad sums read from the
     // keyboard are kept so that their blocks count as different.
     if (!keyboardSumsBad) {
-        UpdateBlockSum(keyboardImage.settings);
-        UpdateBlockSum(keyboardImage.colourMap);
+        UpdateBlockSum(profiles_.image.settings);
+        UpdateBlockSum(profiles_.image.colourMap);
     }
     auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
     auto writeSettings = [&] { return WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true); };
 
-    if (differs(&record.deviceSettings, &keyboardImage.settings, kSettingsBlockSize) && !writeSettings())
+    if (differs(&record.deviceSettings, &profiles_.image.settings, kSettingsBlockSize) && !writeSettings())
         return;
-    bool written = !differs(&record.keyColourMap, &keyboardImage.colourMap, kColourMapBlockSize)
+    bool written = !differs(&record.keyColourMap, &profiles_.image.colourMap, kColourMapBlockSize)
         || WriteChunks(kColourMapAddress, kColourMapBlockSize, &record.keyColourMap, true);
     for (int k = 0; written && k < kKeySlotCount; ++k)
-        written = !differs(&record.slotImages[k], &keyboardImage.slotImages[k], kSlotImageSize)
+        written = !differs(&record.slotImages[k], &profiles_.image.slotImages[k], kSlotImageSize)
             || WriteChunks(kSlotsAddress + kSlotImageSize * k, kSlotImageSize, &record.slotImages[k], false);
 
     // The keyboard reported other settings meanwhile: ours go in last.
@@ -225,7 +225,7 @@ void TClassDevice5172::AttachKeyboard()
     keyboardSumsBad = false;
     layout_.Clear();
     layoutValid = false;
-    LoadProfiles(activeProfile);
+    profiles_.LoadProfiles(activeProfile);
     if (!versionSupported || !Command(kGetSettings) || !Command(kGetSettings))
         return;
     layoutValid = ReadLayout();

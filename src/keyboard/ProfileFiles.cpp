@@ -11,27 +11,15 @@ const char kProfileFileExtension[] = ".VX70LUM";
 const char kProfileFileTypeName[] = "VX70LUM Profile";
 const char kProfileSettingsFileName[] = "config_VX70LUM.ini";
 
-std::array<ProfileRecord, kProfileCount> profileRecords{};
-KeyboardImage keyboardImage{};
-int rememberedRepeatDelay = -1;
-int rememberedRepeatRate = -1;
-
 namespace {
 
 const QString kSettingSection = QStringLiteral("Setting");
 const QString kActiveProfileKey = QStringLiteral("ActiveProfile");
 const QString kActivePageKey = QStringLiteral("ActivePage");
 
-TClassDevice* profileOwner = nullptr;
 std::function<void(bool)> shellHookSwitch;
 
 bool IsProfileIndex(int index) { return index >= 0 && index < kProfileCount; }
-
-int ActiveIndex() { return profileOwner && IsProfileIndex(profileOwner->activeProfile) ? profileOwner->activeProfile : 0; }
-int SelectedIndex()
-{
-    return profileOwner && IsProfileIndex(profileOwner->selectedProfile) ? profileOwner->selectedProfile : 0;
-}
 
 // Runs fn for index (all five when negative, none when above 4).
 template <typename Fn> void ForProfiles(int index, Fn fn)
@@ -62,12 +50,8 @@ bool WriteRecordFile(const QString& path, ProfileRecord& record)
     return WriteFileAtomic(path, &record, sizeof record);
 }
 
-int ResolveIndex(int index) { return index < 0 ? SelectedIndex() : index; }
-
 } // namespace
 
-void RegisterProfileOwner(TClassDevice* owner) { profileOwner = owner; }
-TClassDevice* ProfileOwner() { return profileOwner; }
 void SetShellHookSwitch(std::function<void(bool)> setActive) { shellHookSwitch = std::move(setActive); }
 
 QString ProfileFileName(int index)
@@ -79,43 +63,53 @@ QString ProfileFileName(int index)
 
 QString ProfileSettingsPath() { return configDir + kProfileSettingsFileName; }
 
-void SetProfileDefaults(int index)
+int KeyboardProfiles::ActiveIndex() const
 {
-    ForProfiles(index, [](int i) {
-        FillProfileDefaults(profileRecords[i], i);
-        UpdateRecordSum(profileRecords[i]);
+    return owner_ && IsProfileIndex(owner_->activeProfile) ? owner_->activeProfile : 0;
+}
+
+int KeyboardProfiles::SelectedIndex() const
+{
+    return owner_ && IsProfileIndex(owner_->selectedProfile) ? owner_->selectedProfile : 0;
+}
+
+void KeyboardProfiles::SetProfileDefaults(int index)
+{
+    ForProfiles(index, [this](int i) {
+        FillProfileDefaults(records[i], i);
+        UpdateRecordSum(records[i]);
     });
 }
 
-void LoadProfiles(int index)
+void KeyboardProfiles::LoadProfiles(int index)
 {
     if (index >= kProfileCount)
         return;
-    ForProfiles(index, [](int i) {
-        if (!ReadRecordFile(ProfileFileName(i), profileRecords[i])) {
+    ForProfiles(index, [this](int i) {
+        if (!ReadRecordFile(ProfileFileName(i), records[i])) {
             SetProfileDefaults(i);
             SaveProfiles(i);
         }
     });
     SyncProgramPaths();
-    const ProfileRecord& active = profileRecords[ActiveIndex()];
+    const ProfileRecord& active = records[ActiveIndex()];
     CopyProfileToKeyboardImage(active);
     rememberedRepeatDelay = active.repeatDelay;
     rememberedRepeatRate = active.repeatRate;
 }
 
-void SaveProfiles(int index)
+void KeyboardProfiles::SaveProfiles(int index)
 {
     if (index >= kProfileCount)
         return;
     EnsureConfigFolder();
-    ForProfiles(index, [](int i) { WriteRecordFile(ProfileFileName(i), profileRecords[i]); });
+    ForProfiles(index, [this](int i) { WriteRecordFile(ProfileFileName(i), records[i]); });
     SyncProgramPaths();
 }
 
-void RefreshSums()
+void KeyboardProfiles::RefreshSums()
 {
-    for (auto& record : profileRecords) {
+    for (auto& record : records) {
         UpdateBlockSum(record.deviceSettings);
         UpdateBlockSum(record.keyColourMap);
         RebuildSlotImages(record);
@@ -123,32 +117,32 @@ void RefreshSums()
     }
 }
 
-bool ExportProfile(int index, const QString& path)
+bool KeyboardProfiles::ExportProfile(int index, const QString& path)
 {
     index = ResolveIndex(index);
     if (!IsProfileIndex(index))
         return false;
-    return WriteRecordFile(path, profileRecords[index]);
+    return WriteRecordFile(path, records[index]);
 }
 
-bool ImportProfile(int index, const QString& path)
+bool KeyboardProfiles::ImportProfile(int index, const QString& path)
 {
     index = ResolveIndex(index);
-    if (!IsProfileIndex(index) || !ReadRecordFile(path, profileRecords[index]))
+    if (!IsProfileIndex(index) || !ReadRecordFile(path, records[index]))
         return false;
     SyncProgramPaths();
     return true;
 }
 
-void SetActiveProfile(int index)
+void KeyboardProfiles::SetActiveProfile(int index)
 {
     index = ResolveIndex(index);
     if (!IsProfileIndex(index))
         return;
     int page = kDefaultActivePage;
-    if (profileOwner) {
-        profileOwner->activeProfile = index;
-        page = profileOwner->currentPage;
+    if (owner_) {
+        owner_->activeProfile = index;
+        page = owner_->currentPage;
     }
     EnsureConfigFolder();
     IniFile ini(ProfileSettingsPath());
@@ -165,15 +159,15 @@ bool IsFreeProfilePath(const QString& path)
     return true;
 }
 
-void SyncProgramPaths()
+void KeyboardProfiles::SyncProgramPaths()
 {
-    if (!profileOwner)
+    if (!owner_)
         return;
     if (shellHookSwitch)
         shellHookSwitch(false);
     for (int j = 0; j < kProfileCount; ++j) {
-        auto& entry = profileOwner->executablePaths[j];
-        const auto& path = profileRecords[j].programPath;
+        auto& entry = owner_->executablePaths[j];
+        const auto& path = records[j].programPath;
         entry[kExecutablePathUnits - 1] = 0;
         bool same = true;
         for (int u = 0; u < kExecutablePathUnits && same; ++u)
@@ -210,9 +204,9 @@ void DeleteProfileDataFiles()
         QFile::remove(ProfileFileName(i));
 }
 
-void CopyProfileToKeyboardImage(const ProfileRecord& record)
+void KeyboardProfiles::CopyProfileToKeyboardImage(const ProfileRecord& record)
 {
-    keyboardImage.settings = record.deviceSettings;
-    keyboardImage.colourMap = record.keyColourMap;
-    std::memcpy(keyboardImage.slotImages, record.slotImages, sizeof keyboardImage.slotImages);
+    image.settings = record.deviceSettings;
+    image.colourMap = record.keyColourMap;
+    std::memcpy(image.slotImages, record.slotImages, sizeof image.slotImages);
 }

@@ -36,6 +36,11 @@ void SealBlock(uint8_t* block, int length)
 
 KeyboardEmulator::KeyboardEmulator(QObject* parent)
     : QObject(parent)
+    , bootLoader_({[this] { emit UnplugRequested(); },
+                   [this](uint16_t version, int downMs) {
+                       SetVersion(version);
+                       emit RestartRequested(downMs);
+                   }})
 {
     clock_.start();
     replyTimer_.setSingleShot(true);
@@ -162,6 +167,8 @@ bool KeyboardEmulator::GetFeature(uint8_t* buffer, size_t length)
     const auto fault = TakeFault();
     if (fault && fault->kind == EmulatorFault::Kind::UnplugAtTransfer)
         return false;
+    if (reportId == kLoaderData)
+        return bootLoader_.GetFeature(buffer, length);
     const int known = FeatureLength(reportId);
     if (known == 0)
         return false;
@@ -195,7 +202,9 @@ bool KeyboardEmulator::SetFeature(const uint8_t* buffer, size_t length)
         uploadAckPollsLeft_ = uploadAckDelay_;
         return true;
     }
-    return reportId == kLoaderData || reportId == kLoaderKey;
+    if (reportId == kLoaderData || reportId == kLoaderKey)
+        return bootLoader_.SetFeature(buffer, length);
+    return false;
 }
 
 QByteArray KeyboardEmulator::FeatureAnswer(int reportId)
@@ -344,15 +353,15 @@ void KeyboardEmulator::LoadFactoryData()
 
 bool KeyboardEmulator::KeepMemoryIn(const QString& path)
 {
-    memoryFile_.clear();
-    const auto kept = LoadEmulatorMemory(path);
-    if (kept)
-        memory_ = *kept;
-    else
-        LoadFactoryData();
     memoryFile_ = path;
     unsavedChanges_ = false;
-    return kept.has_value();
+    const auto kept = LoadEmulatorMemory(path);
+    if (!kept) {
+        LoadFactoryData(); // and a whole file in place of a missing or damaged one
+        return false;
+    }
+    memory_ = *kept;
+    return true;
 }
 
 void KeyboardEmulator::StoredMemoryChanged()

@@ -10,6 +10,7 @@
 // latency on a timer of the GUI thread and then goes to the input sink, which
 // the simulated HID device forwards through the controller's queue.
 #include "device/HidController.h"
+#include "sim/BootLoader.h"
 #include "sim/EmulatorMemoryFile.h"
 #include "sim/EmulatorProtocol.h"
 #include "sim/TrafficLog.h"
@@ -112,8 +113,8 @@ public:
     void LoadFactoryData();
 
     // --- memory kept between runs (off unless asked for) ---
-    // Takes the stored memory from the file (factory contents when it is
-    // missing or damaged) and from now on saves it there after every change
+    // Takes the stored memory from the file (factory contents, saved at once,
+    // when it is missing or damaged) and from now on saves it after every change
     // that is complete: at the end of a write session, after a reset, a
     // change made on the keyboard, or a write outside a session.
     // True when the file held a memory.
@@ -153,9 +154,15 @@ public:
     // bytes fill the report after the type byte.
     void SendInputReport(uint8_t type, const QByteArray& bytes = {});
 
+    // --- boot loader (feature reports 5 and 6) ---
+    BootLoader& Loader() { return bootLoader_; }
+    const BootLoader& Loader() const { return bootLoader_; }
+
 signals:
     // The keyboard wants to disappear from the bus (fault injection).
     void UnplugRequested();
+    // The keyboard has left the bus for a reboot and comes back after downMs.
+    void RestartRequested(int downMs);
 
 private:
     struct Preview {
@@ -208,4 +215,5 @@ private:
     bool numLock_ = true;
     bool capsLock_ = false;
     bool scrollLock_ = false;
+    BootLoader bootLoader_;
 };

@@ -2,6 +2,7 @@
 #include "device/ReportDescriptor.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 int TypeIndex(HidReportType type) { return static_cast<int>(type); }
@@ -132,6 +133,7 @@ SimHidDevice* SimHidController::PlugIn(KeyboardEmulator* emulator)
         return present;
     // A fault may pull the keyboard out in the middle of a transfer.
     connect(emulator, &KeyboardEmulator::UnplugRequested, this, &SimHidController::OnUnplugRequested, Qt::UniqueConnection);
+    connect(emulator, &KeyboardEmulator::RestartRequested, this, &SimHidController::OnRestartRequested, Qt::UniqueConnection);
     connect(emulator, &QObject::destroyed, this, &SimHidController::OnEmulatorDestroyed, Qt::UniqueConnection);
     return Add(emulator, DescriptionOf(*emulator));
 }
@@ -171,6 +173,16 @@ SimHidDevice* SimHidController::DeviceOf(const KeyboardEmulator* emulator) const
 void SimHidController::OnUnplugRequested()
 {
     Unplug(qobject_cast<KeyboardEmulator*>(sender()));
+}
+
+void SimHidController::OnRestartRequested(int downMs)
+{
+    // The rebooted keyboard enumerates as a new HID device.
+    QPointer<KeyboardEmulator> emulator = qobject_cast<KeyboardEmulator*>(sender());
+    QTimer::singleShot(downMs, this, [this, emulator] {
+        if (emulator)
+            PlugIn(emulator);
+    });
 }
 
 void SimHidController::OnEmulatorDestroyed()

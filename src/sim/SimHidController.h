@@ -80,6 +80,7 @@ public:
 
 private slots:
     void OnUnplugRequested();
+    void OnRestartRequested(int downMs);
     void OnEmulatorDestroyed();
 
 private:

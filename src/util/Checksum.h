@@ -14,3 +14,7 @@ constexpr uint16_t kLightSync = 0x5678;
 
 // 16-bit sum of the bytes (unsigned), starting at start, modulo 65536.
 uint16_t Sum16(uint16_t start, const void* data, size_t length);
+// 8-bit sum of the bytes, modulo 256 (boot-loader packets, HEX records).
+uint8_t Sum8(uint8_t start, const void* data, size_t length);
+// 32-bit sum of the bytes, modulo 2^32 (the firmware image).
+uint32_t Sum32(uint32_t start, const void* data, size_t length);

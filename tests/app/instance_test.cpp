@@ -1,6 +1,7 @@
 // Runs copies of the built program: the single-instance rule, "Destroy",
 // "DestroyDelete" and the checks on instance messages.
 #include "app/InstanceProtocol.h"
+#include "sim/EmulatorMemoryFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@ public:
     }
     QString Exe() const { return dir_.filePath("vx70lum"); }
     QString ConfigDir() const { return dir_.filePath("config"); }
+    QString KeyboardMemoryFile() const { return ConfigDir() + '/' + kEmulatorMemoryFileName; }
 
     QString Folder() const { return dir_.path(); }
     // Marks the copy as installed: its data files go to $XDG_CONFIG_HOME/vx70lum/.
@@ -128,6 +130,7 @@ TEST(SingleInstance, MessagesWithAWrongKeyOrTokenDoNothing)
     ASSERT_TRUE(SendInstanceMessage({WM_INSTANCE_CLOSE, MESSAGE_TOKEN, MESSAGE_KEY}));
     EXPECT_TRUE(first.process->waitForFinished(5000));
     EXPECT_TRUE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM")); // a plain exit keeps the data
+    EXPECT_TRUE(QFile::exists(copy.KeyboardMemoryFile()));
 }
 
 TEST(SingleInstance, DestroyEndsTheRunningInstance)
@@ -150,11 +153,13 @@ TEST(SingleInstance, DestroyWithDestroyDeleteRemovesTheDataFiles)
     ProgramCopy copy;
     RunningInstance first = StartInstance(copy);
     ASSERT_TRUE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM"));
+    ASSERT_TRUE(QFile::exists(copy.KeyboardMemoryFile()));
     auto destroyer = copy.Start({"DestroyDelete", "Destroy"});
     EXPECT_TRUE(destroyer->waitForFinished(7000));
     EXPECT_TRUE(first.process->waitForFinished(2000));
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default1.VX70LUM"));
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/config_VX70LUM.ini"));
+    EXPECT_FALSE(QFile::exists(copy.KeyboardMemoryFile()));
     EXPECT_FALSE(QDir(copy.ConfigDir()).exists());
 }
 

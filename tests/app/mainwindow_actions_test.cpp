@@ -11,7 +11,7 @@ using namespace apptest;
 namespace {
 using namespace kbd;
 
-ProfileRecord& Selected(const TClassDevice5172& device) { return profileRecords[size_t(device.selectedProfile)]; }
+ProfileRecord& Selected(TClassDevice5172& device) { return device.Profiles().records[size_t(device.selectedProfile)]; }
 
 // Answers the next message box by clicking one of its elements.
 void AnswerMessageBoxWith(const QString& element, bool* asked)
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, ResetDefaultAsksFirstAndResetsOnlyOnConfirm)
     Start();
     ProfileRecord& record = Selected(keyboard());
     record.deviceSettings.settings.brightness = 1;
-    SaveProfiles(keyboard().selectedProfile);
+    keyboard().Profiles().SaveProfiles(keyboard().selectedProfile);
 
     bool asked = false;
     AnswerMessageBoxWith("Cancel", &asked);
@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, ResetDefaultAsksFirstAndResetsOnlyOnConfirm)
     EXPECT_TRUE(asked);
     EXPECT_EQ(CountCommands(mark, kResetProfile), 1);
     const QByteArray afterReset = RecordBytes(record);
-    SetProfileDefaults(keyboard().selectedProfile);
+    keyboard().Profiles().SetProfileDefaults(keyboard().selectedProfile);
     EXPECT_EQ(afterReset, RecordBytes(record));
 }
 
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, ExportThenImportRestoresTheProfile)
     const QString file = dir.filePath("mine.VX70LUM");
     ProfileRecord& record = Selected(keyboard());
     record.profileName.SetAt(0, u'Q');
-    RefreshSums();
+    keyboard().Profiles().RefreshSums();
     const QByteArray exported = RecordBytes(record);
     ASSERT_TRUE(form->ExportProfileTo(file));
     EXPECT_EQ(QFileInfo(file).size(), qint64(sizeof(ProfileRecord)));
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, SendStringActionTypesIntoTheFocusedWindowAndBadMessagesDo
 {
     Start();
     const int key = 3;
-    ProfileRecord& active = profileRecords[size_t(keyboard().activeProfile)];
+    ProfileRecord& active = keyboard().Profiles().records[size_t(keyboard().activeProfile)];
     const std::u16string text = u"ab\u20AC";
     std::memset(active.sendTexts[key].bytes, 0, sizeof active.sendTexts[key].bytes);
     for (size_t i = 0; i < text.size(); ++i)
@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, KeyboardReportOfASendStringKeyReachesTheWindowAsADeviceAc
 {
     Start();
     const int key = 1;
-    ProfileRecord& active = profileRecords[size_t(keyboard().activeProfile)];
+    ProfileRecord& active = keyboard().Profiles().records[size_t(keyboard().activeProfile)];
     std::memset(active.sendTexts[key].bytes, 0, sizeof active.sendTexts[key].bytes);
     active.sendTexts[key].SetAt(0, u'x');
     QLineEdit target;

@@ -136,8 +136,8 @@ TEST_F(MainWindowTest, ProfileExchangeCarriesNamesAndPathsBothWays)
     block.selected = 3;
     EXPECT_EQ(form->RunProfileManager(1, 0), 3);
     EXPECT_EQ(keyboard().selectedProfile, 3);
-    EXPECT_EQ(profileRecords[3].profileName.At(0), u'X');
-    EXPECT_EQ(profileRecords[3].programPath.At(0), u'/');
+    EXPECT_EQ(keyboard().Profiles().records[3].profileName.At(0), u'X');
+    EXPECT_EQ(keyboard().Profiles().records[3].programPath.At(0), u'/');
     EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE4");
 }
 

@@ -40,7 +40,7 @@ TEST_F(Device5172Test, ForcedApplyWritesEveryBlockInItsChunks)
     EXPECT_EQ(codes[codes.size() - 2], kEndWrite);
     EXPECT_EQ(codes.back(), kGetSettings);
     // The payload is the record's bytes.
-    EXPECT_EQ(commands[2].payload, QByteArray(reinterpret_cast<const char*>(&profileRecords[0].deviceSettings), 24));
+    EXPECT_EQ(commands[2].payload, QByteArray(reinterpret_cast<const char*>(&profiles().records[0].deviceSettings), 24));
     EXPECT_TRUE(emulator.StoredSumsValid());
     EXPECT_EQ(window.lockDepth, 0);
     EXPECT_GE(window.locks, 1);
@@ -57,8 +57,8 @@ TEST_F(Device5172Test, UnchangedApplySendsOnlyTheFrame)
 TEST_F(Device5172Test, ApplyWritesOnlyTheBlocksThatDiffer)
 {
     Attach();
-    profileRecords[0].keySlots[4].data.caption = 0x1B; // any change of slot 4
-    profileRecords[0].keyColourMap.colours[3] = 2;
+    profiles().records[0].keySlots[4].data.caption = 0x1B; // any change of slot 4
+    profiles().records[0].keyColourMap.colours[3] = 2;
     const size_t mark = Mark();
     device->CommitProfileSelection(true);
     const auto commands = Commands(mark);
@@ -92,7 +92,7 @@ TEST_F(Device5172Test, SettingsReportDuringApplyCausesOneMoreSettingsWrite)
     EXPECT_EQ(commands[index - 1].parameter, 0);
     EXPECT_FALSE(device->settingsChangedDuringApply);
     // The record keeps its own settings, and so does the keyboard.
-    EXPECT_EQ(profileRecords[0].deviceSettings.settings.brightness, 5);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.brightness, 5);
     EXPECT_EQ(emulator.Memory()[2], 5);
 }
 
@@ -120,7 +120,7 @@ TEST_F(Device5172Test, KeyboardThatStopsAnsweringEndsTheApply)
 TEST_F(Device5172Test, UnplugMidApplyEndsItQuicklyAndKeepsTheFiles)
 {
     Attach();
-    profileRecords[0].deviceSettings.settings.brightness = 1; // an edit, previewed
+    profiles().records[0].deviceSettings.settings.brightness = 1; // an edit, previewed
     device->LiveUpdate(kPreviewSettings);
     // The keyboard goes while the settings are written.
     emulator.InjectFault({EmulatorFault::Kind::UnplugAtTransfer, 3});
@@ -169,7 +169,7 @@ TEST_F(Device5172Test, ReattachInsideAnApplyLeavesNoApplyRunning)
     EXPECT_EQ(device->applyDepth, 0);
 
     emulator.PressFnCombination(FnCombination::BrightnessDown); // 5 -> 4
-    EXPECT_TRUE(PumpUntil([&] { return profileRecords[0].deviceSettings.settings.brightness == 4; },
+    EXPECT_TRUE(PumpUntil([&] { return profiles().records[0].deviceSettings.settings.brightness == 4; },
                           std::chrono::milliseconds(500)));
 
     const size_t mark = Mark();
@@ -199,7 +199,7 @@ TEST_F(Device5172Test, UnplugDuringAttachLeavesNoHalfState)
 TEST_F(Device5172Test, ImportedSettingsReachTheKeyboardWithTheNextApply)
 {
     Attach();
-    ProfileRecord imported = profileRecords[0];
+    ProfileRecord imported = profiles().records[0];
     imported.deviceSettings.settings.brightness = 2;
     imported.deviceSettings.settings.sideEffect = 9;
     UpdateRecordSum(imported);

@@ -57,7 +57,7 @@ TEST_F(Device5172Test, AttachReadsLayoutAndAdoptsMatchingDataWithoutWriting)
     EXPECT_EQ(layout.Rows(), 8);
     EXPECT_EQ(layout.Columns(), 13);
     EXPECT_EQ(layout.keyMatrixMap[58], KeyboardEmulator::MatrixCode(58) + 1);
-    EXPECT_EQ(std::memcmp(&keyboardImage, &emulator.Memory()[0], kSettingsBlockSize), 0);
+    EXPECT_EQ(std::memcmp(&profiles().image, &emulator.Memory()[0], kSettingsBlockSize), 0);
 }
 
 TEST_F(Device5172Test, AttachAdoptsValidKeyboardDataIntoTheActiveProfile)
@@ -71,7 +71,7 @@ TEST_F(Device5172Test, AttachAdoptsValidKeyboardDataIntoTheActiveProfile)
     Attach();
     const auto codes = Codes(Commands());
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kBeginWrite), 0);
-    const ProfileRecord& active = profileRecords[0];
+    const ProfileRecord& active = profiles().records[0];
     EXPECT_EQ(active.deviceSettings.settings.brightness, 2);
     EXPECT_EQ(active.keySlots[3].data.Kind(), kKindMultimedia);
     EXPECT_EQ(active.keySlots[3].data.events[0], 0x10B5);
@@ -112,8 +112,8 @@ TEST_F(Device5172Test, AttachWritesTheProgramsCopyOverBadSums)
         const auto writes = std::count(begin, codes.end(), kWriteSettingsMemory) + std::count(begin, codes.end(), kWriteMemory);
         EXPECT_EQ(writes, c.address < kColourMapAddress ? 1 : c.address < kSlotsAddress ? 2 : 5);
         EXPECT_TRUE(emulator.StoredSumsValid());
-        EXPECT_EQ(std::memcmp(emulator.Memory().data(), &profileRecords[0].deviceSettings, kSettingsBlockSize), 0);
-        EXPECT_EQ(std::memcmp(emulator.Memory().data() + kSlotsAddress, profileRecords[0].slotImages, kSlotsSize), 0);
+        EXPECT_EQ(std::memcmp(emulator.Memory().data(), &profiles().records[0].deviceSettings, kSettingsBlockSize), 0);
+        EXPECT_EQ(std::memcmp(emulator.Memory().data() + kSlotsAddress, profiles().records[0].slotImages, kSlotsSize), 0);
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(Device5172Test, AdoptionRepairsCaptionlessSlotsAndWritesThemBack)
     StoreSlot(emulator, 0, Assignment({0x05, 0x00, 0x00, 0x01}, {0x10B5}));                 // known events
     StoreSlot(emulator, 1, Assignment({0x07, 0x00, 0x00, 0x02}, {0x0123, 0x4123}));         // unknown
     Attach();
-    const ProfileRecord& active = profileRecords[0];
+    const ProfileRecord& active = profiles().records[0];
     EXPECT_EQ(active.slotImages[0].data.caption, 24); // "Next Track"
     EXPECT_EQ(std::memcmp(&active.slotImages[1].data, &KeyDisabledTemplate(), sizeof(AssignmentData)), 0);
     // The repaired slots went back to the keyboard.
@@ -150,19 +150,19 @@ TEST_F(Device5172Test, ReadDataIsTakenOnlyWhollyInsideOneBlock)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        const KeyboardImage before = keyboardImage;
+        const KeyboardImage before = profiles().image;
         uint8_t report[63] = {kReadData, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8), static_cast<uint8_t>(c.count)};
         std::memset(report + 4, 0xA5, sizeof report - 4);
         ASSERT_TRUE(device->HandleInputReport(device->hidDevice, 8, 63, report));
-        const auto* image = reinterpret_cast<const uint8_t*>(&keyboardImage);
+        const auto* image = reinterpret_cast<const uint8_t*>(&profiles().image);
         if (c.imageOffset < 0) {
-            EXPECT_EQ(std::memcmp(&before, &keyboardImage, sizeof before), 0);
+            EXPECT_EQ(std::memcmp(&before, &profiles().image, sizeof before), 0);
         } else {
             const int n = std::min(c.count, 59);
             EXPECT_TRUE(std::all_of(image + c.imageOffset, image + c.imageOffset + n, [](uint8_t b) { return b == 0xA5; }));
-            EXPECT_EQ(std::memcmp(&before, &keyboardImage, static_cast<size_t>(c.imageOffset)), 0);
+            EXPECT_EQ(std::memcmp(&before, &profiles().image, static_cast<size_t>(c.imageOffset)), 0);
         }
-        keyboardImage = before;
+        profiles().image = before;
     }
     // Other report ids and sizes are not the keyboard's.
     uint8_t report[64] = {kReadData};
@@ -178,8 +178,8 @@ TEST_F(Device5172Test, AssignmentAndTextAccessorsKeepToTheirBounds)
         MacroRecord* expected;
     };
     const Case cases[] = {
-        {0, 0, &profileRecords[0].keySlots[0]}, {9, 4, &profileRecords[4].keySlots[9]},
-        {3, -1, &profileRecords[2].keySlots[3]}, {10, 0, nullptr}, {-1, 0, nullptr}, {0, 5, nullptr},
+        {0, 0, &profiles().records[0].keySlots[0]}, {9, 4, &profiles().records[4].keySlots[9]},
+        {3, -1, &profiles().records[2].keySlots[3]}, {10, 0, nullptr}, {-1, 0, nullptr}, {0, 5, nullptr},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(device->GetAssignmentRecord(c.key, c.profile), c.expected) << c.key << "," << c.profile;
@@ -188,7 +188,7 @@ TEST_F(Device5172Test, AssignmentAndTextAccessorsKeepToTheirBounds)
         EXPECT_EQ(path != nullptr, c.expected != nullptr);
         EXPECT_EQ(out, c.expected ? c.key : -7);
     }
-    profileRecords[1].profileName.SetText(u"Racing");
+    profiles().records[1].profileName.SetText(u"Racing");
     const char16_t* programPath = nullptr;
     // Records are packed: the texts may sit at odd addresses, so read them bytewise.
     const auto* name = reinterpret_cast<const uint8_t*>(device->GetProfileName(1, programPath));
@@ -215,7 +215,7 @@ TEST_F(Device5172Test, ChangesOnTheKeyboardReachTheRecordAndAreReadBack)
 {
     Attach();
     emulator.PressFnCombination(FnCombination::BrightnessDown); // 5 -> 4
-    ASSERT_TRUE(PumpUntil([&] { return profileRecords[0].deviceSettings.settings.brightness == 4; }, std::chrono::milliseconds(500)));
+    ASSERT_TRUE(PumpUntil([&] { return profiles().records[0].deviceSettings.settings.brightness == 4; }, std::chrono::milliseconds(500)));
     EXPECT_GE(window.settingsRefreshes, 1);
     // The 0x72 notice reads the stored data back after 200 ms and saves it.
     const size_t mark = Mark();
@@ -231,14 +231,14 @@ TEST_F(Device5172Test, SettingsReportsOfAnotherProfileAreIgnoredWhileTheWindowIs
 {
     Attach();
     device->selectedProfile = 1;
-    const DeviceSettings before = profileRecords[1].deviceSettings.settings;
+    const DeviceSettings before = profiles().records[1].deviceSettings.settings;
     uint8_t report[63] = {kSettingsReport};
     report[1 + 2] = 1; // brightness 1
     ASSERT_TRUE(device->HandleInputReport(device->hidDevice, 8, 63, report));
-    EXPECT_EQ(std::memcmp(&before, &profileRecords[1].deviceSettings.settings, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &profiles().records[1].deviceSettings.settings, sizeof before), 0);
     window.visible = true;
     ASSERT_TRUE(device->HandleInputReport(device->hidDevice, 8, 63, report));
-    EXPECT_EQ(profileRecords[1].deviceSettings.settings.brightness, 1);
+    EXPECT_EQ(profiles().records[1].deviceSettings.settings.brightness, 1);
 }
 
 TEST_F(Device5172Test, UnsupportedVersionSendsNothing)

@@ -77,8 +77,8 @@ protected:
                                  device->HandleInputReport(from, id, static_cast<int>(data.size()),
                                                            reinterpret_cast<const uint8_t*>(data.constData()));
                          });
-        LoadProfiles(-1); // a fresh folder: the five defaults, written to files
         device = std::make_unique<TClassDevice5172>();
+        profiles().LoadProfiles(-1); // a fresh folder: the five defaults, written to files
         device->SetWindowSide(&window);
     }
 
@@ -117,6 +117,8 @@ protected:
             codes.push_back(c.code);
         return codes;
     }
+
+    KeyboardProfiles& profiles() const { return device->Profiles(); }
 
     size_t Mark() const { return emulator.Traffic().size(); }
 

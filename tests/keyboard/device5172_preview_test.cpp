@@ -10,7 +10,7 @@ using namespace kbd;
 TEST_F(Device5172Test, SelectingAnotherProfilePreviewsItsSettings)
 {
     Attach();
-    profileRecords[1].deviceSettings.settings.brightness = 2;
+    profiles().records[1].deviceSettings.settings.brightness = 2;
     const size_t mark = Mark();
     device->SelectProfile(1);
     const auto commands = Commands(mark);
@@ -45,7 +45,7 @@ TEST_F(Device5172Test, ColourMapPreviewGoesThroughTheUploadReports)
 {
     Attach();
     emulator.SetUploadAckDelay(3);
-    profileRecords[0].keyColourMap.colours[0] = 4;
+    profiles().records[0].keyColourMap.colours[0] = 4;
     const size_t mark = Mark();
     device->LiveUpdate(kPreviewColourMap);
     std::vector<int> features;
@@ -81,9 +81,9 @@ TEST_F(Device5172Test, ColourEditDuringAnUploadIsRetriedAfterIt)
 {
     Attach();
     emulator.SetUploadAckDelay(50);
-    profileRecords[0].keyColourMap.colours[0] = 4;
+    profiles().records[0].keyColourMap.colours[0] = 4;
     QTimer::singleShot(20, [this] {
-        profileRecords[0].keyColourMap.colours[0] = 6;
+        profiles().records[0].keyColourMap.colours[0] = 6;
         device->LiveUpdate(kPreviewColourMap);
     });
     // Ends a wait that would otherwise never return.
@@ -109,7 +109,7 @@ TEST_F(Device5172Test, EditWhileACommandIsInFlightIsRetried)
     emulator.SetReplyLatency(std::chrono::milliseconds(30));
     // An edit arrives while a memory read waits for its reply.
     QTimer::singleShot(10, [this] {
-        profileRecords[0].deviceSettings.settings.effectSpeed = 4;
+        profiles().records[0].deviceSettings.settings.effectSpeed = 4;
         device->LiveUpdate(kPreviewSettings);
     });
     const size_t mark = Mark();
@@ -125,7 +125,7 @@ TEST_F(Device5172Test, EditWhileACommandIsInFlightIsRetried)
 TEST_F(Device5172Test, ClosingWithoutApplyEndsThePreviewAndReadsBack)
 {
     Attach();
-    profileRecords[0].deviceSettings.settings.brightness = 1; // an edit, previewed, not applied
+    profiles().records[0].deviceSettings.settings.brightness = 1; // an edit, previewed, not applied
     device->LiveUpdate(kPreviewSettings);
     ASSERT_EQ(emulator.EffectiveSettings()[emu::kBrightness], 1);
     const size_t mark = Mark();
@@ -136,7 +136,7 @@ TEST_F(Device5172Test, ClosingWithoutApplyEndsThePreviewAndReadsBack)
     EXPECT_EQ(codes[1], kGetSettings);
     EXPECT_FALSE(emulator.InPreview());
     // The edit is gone from the record, the keyboard keeps its stored data.
-    EXPECT_EQ(profileRecords[0].deviceSettings.settings.brightness, 5);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.brightness, 5);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kBeginWrite), 0);
     EXPECT_EQ(window.lockDepth, 0);
     EXPECT_EQ(window.repeatRestores, 1);
@@ -154,9 +154,9 @@ TEST_F(Device5172Test, ExitingEndsThePreviewWithoutReadingBack)
 TEST_F(Device5172Test, ResetBringsTheKeyboardAndTheProfileBackToFactoryData)
 {
     Attach();
-    profileRecords[0].deviceSettings.settings.brightness = 2;
+    profiles().records[0].deviceSettings.settings.brightness = 2;
     device->LiveUpdate(kPreviewSettings);
-    profileRecords[0].keySlots[0].data.caption = 0x19;
+    profiles().records[0].keySlots[0].data.caption = 0x19;
     device->ApplyProfile(true, false);
     ASSERT_EQ(emulator.Memory()[2], 2);
 
@@ -166,8 +166,8 @@ TEST_F(Device5172Test, ResetBringsTheKeyboardAndTheProfileBackToFactoryData)
     EXPECT_EQ(codes.front(), kResetProfile);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kBeginWrite), 0); // factory data is adopted
     EXPECT_EQ(emulator.Memory()[2], 5);
-    EXPECT_EQ(profileRecords[0].deviceSettings.settings.brightness, 5);
-    EXPECT_EQ(profileRecords[0].keySlots[0].data.caption, 0x4D);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.brightness, 5);
+    EXPECT_EQ(profiles().records[0].keySlots[0].data.caption, 0x4D);
     ExpectProfileFilesWhole();
 }
 

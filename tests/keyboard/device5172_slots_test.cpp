@@ -26,7 +26,7 @@ TEST_F(Device5172Test, TakesTheVendorInterfaceAndLeavesTheOrdinaryKeyboardAlone)
 TEST_F(Device5172Test, CommitMakesTheSelectedProfileActiveAndRemembersIt)
 {
     Attach();
-    profileRecords[3].deviceSettings.settings.brightness = 3;
+    profiles().records[3].deviceSettings.settings.brightness = 3;
     device->SelectProfile(3); // previews profile 4
     device->CommitProfileSelection(true);
     EXPECT_EQ(device->activeProfile, 3);
@@ -40,15 +40,34 @@ TEST_F(Device5172Test, CommitMakesTheSelectedProfileActiveAndRemembersIt)
     ExpectProfileFilesWhole();
 }
 
+// A second keyboard object loading its profiles must not overwrite the first
+// one's unsaved edits or its image of the keyboard.
+TEST_F(Device5172Test, EachKeyboardObjectOwnsItsRecordsAndImage)
+{
+    Attach();
+    profiles().records[2].deviceSettings.settings.brightness = 1;
+    const KeyboardImage before = profiles().image;
+
+    TClassDevice5172 other;
+    other.Profiles().LoadProfiles(-1);
+    other.Profiles().image.settings.settings.brightness = 3;
+
+    const int edited = profiles().records[2].deviceSettings.settings.brightness;
+    const int fromFile = other.Profiles().records[2].deviceSettings.settings.brightness;
+    EXPECT_EQ(edited, 1);
+    EXPECT_NE(fromFile, 1);
+    EXPECT_EQ(std::memcmp(&before, &profiles().image, sizeof before), 0);
+}
+
 TEST_F(Device5172Test, DiscardingThrowsAwayUnappliedEditsWithoutPreviewingThem)
 {
     Attach();
     device->SelectProfile(2);
-    profileRecords[2].keySlots[0].data.caption = 0x1C;
+    profiles().records[2].keySlots[0].data.caption = 0x1C;
     const size_t mark = Mark();
     device->DiscardChanges(false);
     EXPECT_EQ(device->selectedProfile, 0);
-    EXPECT_EQ(profileRecords[2].keySlots[0].data.caption, 0x4D); // back from its file
+    EXPECT_EQ(profiles().records[2].keySlots[0].data.caption, 0x4D); // back from its file
     const auto codes = Codes(Commands(mark));
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kBeginPreview), 0); // re-selecting sends no preview
     EXPECT_EQ(codes.front(), kEndPreview);
@@ -132,7 +151,7 @@ TEST_F(Device5172Test, DemoDeviceWorksWithoutAKeyboard)
     EXPECT_TRUE(device->ready);
     EXPECT_TRUE(device->IsAvailable(true));
     const auto start = SteadyClock::now();
-    profileRecords[0].deviceSettings.settings.brightness = 1;
+    profiles().records[0].deviceSettings.settings.brightness = 1;
     device->LiveUpdate(kPreviewSettings);
     device->CommitProfileSelection(true);
     device->ResetCurrentProfile();

@@ -90,9 +90,9 @@ TEST_F(Device5172Test, AppliedProfileOutlivesARestartOfTheKeyboard)
     const QString memoryFile = dir.filePath("config/") + kEmulatorMemoryFileName;
     emulator.KeepMemoryIn(memoryFile);
     Attach();
-    profileRecords[0].deviceSettings.settings.gameMode = 1;
-    profileRecords[0].deviceSettings.settings.sideEffect = 9;
-    profileRecords[0].keySlots[4].data.caption = 0x1B;
+    profiles().records[0].deviceSettings.settings.gameMode = 1;
+    profiles().records[0].deviceSettings.settings.sideEffect = 9;
+    profiles().records[0].keySlots[4].data.caption = 0x1B;
     device->CommitProfileSelection(true);
     ASSERT_EQ(emulator.Memory()[emu::kGameMode], 1);
 
@@ -100,18 +100,18 @@ TEST_F(Device5172Test, AppliedProfileOutlivesARestartOfTheKeyboard)
     // back from its memory file, and the program adopts what it holds.
     device.reset();
     controller.Unplug(&emulator);
-    SetProfileDefaults(-1);
-    SaveProfiles(-1);
     KeyboardEmulator restarted;
     ASSERT_TRUE(restarted.KeepMemoryIn(memoryFile));
     EXPECT_EQ(restarted.Memory(), emulator.Memory());
     controller.PlugIn(&restarted);
     device = std::make_unique<TClassDevice5172>();
     device->SetWindowSide(&window);
+    profiles().SetProfileDefaults(-1);
+    profiles().SaveProfiles(-1);
     ASSERT_EQ(device->RefreshAttachment(), 1);
-    EXPECT_EQ(profileRecords[0].deviceSettings.settings.gameMode, 1);
-    EXPECT_EQ(profileRecords[0].deviceSettings.settings.sideEffect, 9);
-    EXPECT_EQ(profileRecords[0].slotImages[4].data.caption, 0x1B);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.gameMode, 1);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.sideEffect, 9);
+    EXPECT_EQ(profiles().records[0].slotImages[4].data.caption, 0x1B);
     device.reset();
 }
 

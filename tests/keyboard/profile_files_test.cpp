@@ -49,24 +49,24 @@ TEST_F(ProfileFiles, DamagedFilesAreReplacedByDefaultsAndRewritten)
         if (c.content) {
             ASSERT_TRUE(WriteBytes(ProfileFileName(1), *c.content));
         }
-        profileRecords[1] = CustomRecord("stale");
-        LoadProfiles(1);
+        profiles.records[1] = CustomRecord("stale");
+        profiles.LoadProfiles(1);
         const QByteArray expected = c.keeps ? valid : Bytes(defaults);
-        EXPECT_EQ(Bytes(profileRecords[1]), expected);
+        EXPECT_EQ(Bytes(profiles.records[1]), expected);
         EXPECT_EQ(FileBytes(ProfileFileName(1)), expected);
     }
 }
 
 TEST_F(ProfileFiles, IndexRulesOfLoadAndSave)
 {
-    LoadProfiles(5);
-    SaveProfiles(7);
+    profiles.LoadProfiles(5);
+    profiles.SaveProfiles(7);
     EXPECT_FALSE(QDir(configPath).exists());
 
-    SaveProfiles(3);
+    profiles.SaveProfiles(3);
     EXPECT_EQ(QDir(configPath).entryList(QDir::Files), QStringList({"Default4.VX70LUM"}));
 
-    LoadProfiles(-1); // the four missing files are written
+    profiles.LoadProfiles(-1); // the four missing files are written
     EXPECT_EQ(QDir(configPath).entryList(QDir::Files, QDir::Name),
               QStringList({"Default1.VX70LUM", "Default2.VX70LUM", "Default3.VX70LUM", "Default4.VX70LUM",
                            "Default5.VX70LUM"}));
@@ -76,10 +76,10 @@ TEST_F(ProfileFiles, IndexRulesOfLoadAndSave)
 
 TEST_F(ProfileFiles, SaveWritesTheRecordWithAFreshSum)
 {
-    profileRecords[0].userColour = 6; // sum now stale in memory
-    SaveProfiles(0);
-    ASSERT_TRUE(HasValidRecordSum(profileRecords[0]));
-    EXPECT_EQ(FileBytes(ProfileFileName(0)), Bytes(profileRecords[0]));
+    profiles.records[0].userColour = 6; // sum now stale in memory
+    profiles.SaveProfiles(0);
+    ASSERT_TRUE(HasValidRecordSum(profiles.records[0]));
+    EXPECT_EQ(FileBytes(ProfileFileName(0)), Bytes(profiles.records[0]));
 }
 
 TEST_F(ProfileFiles, LoadFillsTheKeyboardImageFromTheActiveProfile)
@@ -92,35 +92,35 @@ TEST_F(ProfileFiles, LoadFillsTheKeyboardImageFromTheActiveProfile)
     UpdateRecordSum(custom);
     ASSERT_TRUE(WriteBytes(ProfileFileName(2), Bytes(custom)));
     device.activeProfile = 2;
-    rememberedRepeatDelay = rememberedRepeatRate = -1;
+    profiles.rememberedRepeatDelay = profiles.rememberedRepeatRate = -1;
 
-    LoadProfiles(-1);
-    EXPECT_EQ(std::memcmp(&keyboardImage.settings, &custom.deviceSettings, 24), 0);
-    EXPECT_EQ(std::memcmp(&keyboardImage.colourMap, &custom.keyColourMap, 106), 0);
-    EXPECT_EQ(std::memcmp(keyboardImage.slotImages, custom.slotImages, 2560), 0);
-    EXPECT_EQ(rememberedRepeatDelay, 3);
-    EXPECT_EQ(rememberedRepeatRate, 7);
+    profiles.LoadProfiles(-1);
+    EXPECT_EQ(std::memcmp(&profiles.image.settings, &custom.deviceSettings, 24), 0);
+    EXPECT_EQ(std::memcmp(&profiles.image.colourMap, &custom.keyColourMap, 106), 0);
+    EXPECT_EQ(std::memcmp(profiles.image.slotImages, custom.slotImages, 2560), 0);
+    EXPECT_EQ(profiles.rememberedRepeatDelay, 3);
+    EXPECT_EQ(profiles.rememberedRepeatRate, 7);
 }
 
 TEST_F(ProfileFiles, ExportThenImportRestoresTheRecordByteForByte)
 {
-    profileRecords[1] = CustomRecord("Exported one");
-    profileRecords[1].recordSum = 0; // export computes it
+    profiles.records[1] = CustomRecord("Exported one");
+    profiles.records[1].recordSum = 0; // export computes it
     const QString path = dir.path() + "/my profile.VX70LUM";
-    ASSERT_TRUE(ExportProfile(1, path));
+    ASSERT_TRUE(profiles.ExportProfile(1, path));
     const QByteArray exported = FileBytes(path);
     EXPECT_EQ(exported, Bytes(CustomRecord("Exported one")));
 
     device.selectedProfile = 3;
-    ASSERT_TRUE(ImportProfile(-1, path)); // the selected profile
-    EXPECT_EQ(Bytes(profileRecords[3]), exported);
-    EXPECT_EQ(profileRecords[3].profileName.Text(), QStringLiteral("Exported one"));
-    EXPECT_EQ(profileRecords[3].programPath.Text(), QStringLiteral("/usr/bin/game-Ä"));
+    ASSERT_TRUE(profiles.ImportProfile(-1, path)); // the selected profile
+    EXPECT_EQ(Bytes(profiles.records[3]), exported);
+    EXPECT_EQ(profiles.records[3].profileName.Text(), QStringLiteral("Exported one"));
+    EXPECT_EQ(profiles.records[3].programPath.Text(), QStringLiteral("/usr/bin/game-Ä"));
     EXPECT_EQ(QString::fromStdU16String(device.executablePaths[3].data()), QStringLiteral("/usr/bin/game-Ä"));
 
     device.selectedProfile = 0;
     const QString again = dir.path() + "/again.VX70LUM";
-    ASSERT_TRUE(ExportProfile(3, again));
+    ASSERT_TRUE(profiles.ExportProfile(3, again));
     EXPECT_EQ(FileBytes(again), exported);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ProfileFiles, FailedImportChangesNothing)
         {"long", valid + QByteArray("x")},
         {"bad sum", badSum},
     };
-    const QByteArray before = Bytes(profileRecords[0]);
+    const QByteArray before = Bytes(profiles.records[0]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.path() + "/import.VX70LUM";
@@ -146,15 +146,15 @@ TEST_F(ProfileFiles, FailedImportChangesNothing)
         if (c.content) {
             ASSERT_TRUE(WriteBytes(path, *c.content));
         }
-        EXPECT_FALSE(ImportProfile(0, path));
-        EXPECT_EQ(Bytes(profileRecords[0]), before);
+        EXPECT_FALSE(profiles.ImportProfile(0, path));
+        EXPECT_EQ(Bytes(profiles.records[0]), before);
     }
-    EXPECT_FALSE(ImportProfile(5, dir.path() + "/x"));
+    EXPECT_FALSE(profiles.ImportProfile(5, dir.path() + "/x"));
 }
 
 TEST_F(ProfileFiles, ExportToAFolderThatDoesNotExistFails)
 {
-    EXPECT_FALSE(ExportProfile(0, dir.path() + "/no/such/folder/p.VX70LUM"));
+    EXPECT_FALSE(profiles.ExportProfile(0, dir.path() + "/no/such/folder/p.VX70LUM"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/no"));
 }
 
@@ -169,34 +169,34 @@ TEST_F(ProfileFiles, ProfileFilePathsAreNotFree)
 
 TEST_F(ProfileFiles, SaveCutOffPartWayKeepsThePreviousFile)
 {
-    profileRecords[0] = CustomRecord("Before");
-    SaveProfiles(0);
+    profiles.records[0] = CustomRecord("Before");
+    profiles.SaveProfiles(0);
     const QByteArray before = FileBytes(ProfileFileName(0));
     ASSERT_EQ(before.size(), 27625);
 
-    profileRecords[0] = CustomRecord("After");
+    profiles.records[0] = CustomRecord("After");
     {
         FileSizeLimit limit(8192); // the new file stops growing at 8 KiB
         ASSERT_TRUE(limit.Active());
-        SaveProfiles(0);
+        profiles.SaveProfiles(0);
     }
     EXPECT_EQ(FileBytes(ProfileFileName(0)), before);
     EXPECT_EQ(QDir(configPath).entryList(QDir::Files), QStringList({"Default1.VX70LUM"}));
 
-    LoadProfiles(0); // still verifies, so it is not replaced by defaults
-    EXPECT_EQ(profileRecords[0].profileName.Text(), QStringLiteral("Before"));
+    profiles.LoadProfiles(0); // still verifies, so it is not replaced by defaults
+    EXPECT_EQ(profiles.records[0].profileName.Text(), QStringLiteral("Before"));
 }
 
 TEST_F(ProfileFiles, ProgramPathsReachTheDeviceWithTheWatcherPaused)
 {
     QStringList switches;
     SetShellHookSwitch([&](bool on) { switches << (on ? "on" : "off"); });
-    profileRecords[2].programPath.SetText(QStringLiteral("/usr/games/racer"), kPathUnits);
+    profiles.records[2].programPath.SetText(QStringLiteral("/usr/games/racer"), kPathUnits);
     // A path without a terminator is cut at the entry's last unit.
     for (size_t u = 0; u < 521; ++u)
-        profileRecords[4].programPath.SetAt(u, u'p');
+        profiles.records[4].programPath.SetAt(u, u'p');
 
-    SyncProgramPaths();
+    profiles.SyncProgramPaths();
     EXPECT_EQ(switches, QStringList({"off", "on"}));
     EXPECT_EQ(QString::fromStdU16String(device.executablePaths[2].data()), QStringLiteral("/usr/games/racer"));
     EXPECT_EQ(device.executablePaths[4][519], u'p');
@@ -245,13 +245,13 @@ TEST_F(ProfileFiles, SetActiveProfileWritesBothKeys)
 {
     device.selectedProfile = 3;
     device.currentPage = 1;
-    SetActiveProfile(-1);
+    profiles.SetActiveProfile(-1);
     EXPECT_EQ(device.activeProfile, 3);
     IniFile ini(ProfileSettingsPath());
     EXPECT_EQ(ini.value("Setting", "ActiveProfile"), "3");
     EXPECT_EQ(ini.value("Setting", "ActivePage"), "1");
 
-    SetActiveProfile(7); // not a profile: nothing
+    profiles.SetActiveProfile(7); // not a profile: nothing
     EXPECT_EQ(device.activeProfile, 3);
     ProfileOwnerDevice reread;
     ReadProfileSettings(reread);
@@ -261,8 +261,8 @@ TEST_F(ProfileFiles, SetActiveProfileWritesBothKeys)
 
 TEST_F(ProfileFiles, DeleteDataFilesRemovesSettingsAndProfiles)
 {
-    SaveProfiles(-1);
-    SetActiveProfile(0);
+    profiles.SaveProfiles(-1);
+    profiles.SetActiveProfile(0);
     ASSERT_TRUE(WriteBytes(configPath + "macro.qam", "keep"));
     device.DeleteDataFiles();
     EXPECT_EQ(QDir(configPath).entryList(QDir::Files), QStringList({"macro.qam"}));

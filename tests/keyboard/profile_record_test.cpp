@@ -14,7 +14,7 @@ TEST_F(ProfileDefaults, SettingsMapSlotsAndNames)
                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x02, 0x01, 0x01};
     for (int i = 0; i < kProfileCount; ++i) {
         SCOPED_TRACE(i);
-        const ProfileRecord& r = profileRecords[i];
+        const ProfileRecord& r = profiles.records[i];
         EXPECT_EQ(std::memcmp(&r.deviceSettings.settings, expectedSettings, 22), 0);
         EXPECT_EQ(r.deviceSettings.blockSum, Sum16(0x8032, expectedSettings, 22));
         EXPECT_EQ(r.profileName.Text(), QStringLiteral("PROFILE%1").arg(i + 1));
@@ -41,7 +41,7 @@ TEST_F(ProfileDefaults, SettingsMapSlotsAndNames)
 TEST_F(ProfileDefaults, ColourMapLightsTheSixteenKeys)
 {
     const int lit[] = {0x0E, 0x0F, 0x14, 0x1C, 0x1D, 0x25, 0x26, 0x0C, 0x0D, 0x13, 0x1A, 0x3C, 0x0A, 0x0B, 0x12, 0x18};
-    const KeyColourMapBlock& map = profileRecords[0].keyColourMap;
+    const KeyColourMapBlock& map = profiles.records[0].keyColourMap;
     int litCount = 0;
     for (int i = 0; i < kKeyColourMapSize; ++i)
         litCount += map.colours[i] != 0;
@@ -55,15 +55,15 @@ TEST_F(ProfileDefaults, ColourMapLightsTheSixteenKeys)
 
 TEST_F(ProfileDefaults, IndexRules)
 {
-    profileRecords[2].repeatRate = 5;
-    profileRecords[4].repeatRate = 5;
-    SetProfileDefaults(5); // nothing
-    EXPECT_EQ(profileRecords[4].repeatRate, 5);
-    SetProfileDefaults(2);
-    EXPECT_EQ(profileRecords[2].repeatRate, 31);
-    EXPECT_EQ(profileRecords[4].repeatRate, 5);
-    SetProfileDefaults(-1);
-    EXPECT_EQ(profileRecords[4].repeatRate, 31);
+    profiles.records[2].repeatRate = 5;
+    profiles.records[4].repeatRate = 5;
+    profiles.SetProfileDefaults(5); // nothing
+    EXPECT_EQ(profiles.records[4].repeatRate, 5);
+    profiles.SetProfileDefaults(2);
+    EXPECT_EQ(profiles.records[2].repeatRate, 31);
+    EXPECT_EQ(profiles.records[4].repeatRate, 5);
+    profiles.SetProfileDefaults(-1);
+    EXPECT_EQ(profiles.records[4].repeatRate, 31);
 }
 
 TEST(ProfileSums, RecordSumCoversEverythingButItself)
@@ -82,14 +82,14 @@ TEST(ProfileSums, RecordSumCoversEverythingButItself)
 
 TEST_F(ProfileDefaults, RefreshSumsRebuildsEveryBlock)
 {
-    ProfileRecord& r = profileRecords[3];
+    ProfileRecord& r = profiles.records[3];
     r.deviceSettings.settings.brightness = 1;
     r.keyColourMap.colours[0] = 5;
     r.keySlots[4].data = FindMenuItem("NextTrack")->assignment;
     ASSERT_FALSE(HasValidBlockSum(r.deviceSettings));
     ASSERT_FALSE(HasValidRecordSum(r));
 
-    RefreshSums();
+    profiles.RefreshSums();
     EXPECT_TRUE(HasValidBlockSum(r.deviceSettings));
     EXPECT_TRUE(HasValidBlockSum(r.keyColourMap));
     EXPECT_EQ(std::memcmp(&r.slotImages[4].data, &r.keySlots[4].data, 254), 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Fixture of the profile tests: a temporary configuration folder and a plain
-// device object that owns the five records.
+// Fixture of the profile tests: a temporary configuration folder and the five
+// records owned by a plain device object.
 #include "device/ClassDevice.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
@@ -40,15 +40,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         configPath = dir.path() + "/config/";
         SetProgramFolders(dir.path() + "/", dir.path() + "/skins/", configPath);
-        RegisterProfileOwner(&device);
         SetShellHookSwitch({});
-        SetProfileDefaults(-1);
+        profiles.SetProfileDefaults(-1);
     }
-    void TearDown() override
-    {
-        RegisterProfileOwner(nullptr);
-        SetShellHookSwitch({});
-    }
+    void TearDown() override { SetShellHookSwitch({}); }
 
     static QByteArray Bytes(const ProfileRecord& record)
     {
@@ -86,4 +81,5 @@ protected:
     QTemporaryDir dir;
     QString configPath;
     ProfileOwnerDevice device;
+    KeyboardProfiles profiles{&device};
 };

@@ -45,17 +45,17 @@ protected:
 
 TEST_F(EmulatorMemoryFile, WriteSessionIsSavedWhenItEndsAndANewKeyboardReadsItBack)
 {
-    ASSERT_FALSE(emulator.KeepMemoryIn(path)); // no file yet: factory contents
+    ASSERT_FALSE(emulator.KeepMemoryIn(path)); // no file yet: factory contents, saved
     EXPECT_EQ(emulator.Memory(), FactoryMemory());
-    EXPECT_FALSE(QFile::exists(path));
+    const QByteArray factoryFile = FileBytes();
+    EXPECT_EQ(factoryFile.size(), kEmulatorMemoryFileLength);
 
     Send(kBeginWrite);
     Send(kWriteSettingsMemory, kSettingsAddress + kGameMode, QByteArray(1, '\x01'));
     Send(kWriteMemory, kSlotsAddress + 3 * kSlotBlockLength, QByteArray("\x09\x4C\x00\x01", 4));
-    EXPECT_FALSE(QFile::exists(path)); // the session is not complete yet
+    EXPECT_EQ(FileBytes(), factoryFile); // the session is not complete yet
     Send(kEndWrite);
-    ASSERT_TRUE(QFile::exists(path));
-    EXPECT_EQ(FileBytes().size(), kEmulatorMemoryFileLength);
+    EXPECT_NE(FileBytes(), factoryFile);
 
     KeyboardEmulator restarted;
     EXPECT_TRUE(restarted.KeepMemoryIn(path));
@@ -94,7 +94,6 @@ TEST_F(EmulatorMemoryFile, ChangesOutsideASessionAreSavedAtOnce)
 TEST_F(EmulatorMemoryFile, PreviewIsNotSaved)
 {
     emulator.KeepMemoryIn(path);
-    emulator.PressFnCombination(FnCombination::ToggleRollover); // a file to compare with
     const QByteArray saved = FileBytes();
     ASSERT_FALSE(saved.isEmpty());
     Send(kBeginPreview);
@@ -161,6 +160,7 @@ TEST_F(EmulatorMemoryFile, DamagedFilesGiveFactoryContents)
         EXPECT_FALSE(restarted.KeepMemoryIn(path));
         EXPECT_EQ(restarted.Memory(), FactoryMemory());
         EXPECT_TRUE(restarted.StoredSumsValid());
+        EXPECT_EQ(LoadEmulatorMemory(path), FactoryMemory()); // replaced by a whole file
     }
     // The untouched file still loads.
     ASSERT_TRUE(WriteFileAtomic(path, good));

@@ -141,8 +141,9 @@ TEST(SkinPage, ColourKeyAndMaskShapeTheWindow)
         EXPECT_EQ(page->transparentColour.has_value(), c.keyed);
         // The key shapes the page's own image control at once.
         EXPECT_EQ(page->image->mask().isEmpty(), !c.keyed);
-        if (c.keyed)
+        if (c.keyed) {
             EXPECT_FALSE(page->image->mask().contains(QPoint(2, 8)));
+        }
         const bool shaped = PlaceWindow(page.get(), QRect(0, 0, 400, 300), true, 0xFFFFFF);
         EXPECT_EQ(shaped, c.keyed || c.masked);
         const QRegion region = form.mask();

@@ -160,8 +160,8 @@ TEST_P(SkinPageTest, SlidersKeepTheirThumbs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, SkinPageTest, testing::ValuesIn(ManifestPages()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

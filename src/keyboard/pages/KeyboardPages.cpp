@@ -329,7 +329,7 @@ void TKeyboardPages::RefreshPages()
     RefreshAssignmentPage();
     // The shown profile's repeat, for the test field, until it is applied or discarded.
     if (device_.selectedProfile >= 0 && device_.selectedProfile < kProfileCount) {
-        const ProfileRecord& record = profileRecords[size_t(device_.selectedProfile)];
+        const ProfileRecord& record = device_.Profiles().records[size_t(device_.selectedProfile)];
         SetWindowsRepeatDelay(record.repeatDelay, false);
         SetWindowsRepeatSpeed(record.repeatRate, false);
     }
@@ -347,7 +347,7 @@ void TKeyboardPages::RefreshPerformancePage()
     TSkin* page = Page(kPerformancePage);
     if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
         return;
-    const ProfileRecord& record = profileRecords[size_t(device_.selectedProfile)];
+    const ProfileRecord& record = device_.Profiles().records[size_t(device_.selectedProfile)];
     const DeviceSettings& s = record.deviceSettings.settings;
     SetButtonOn(page, s.rolloverMode ? QStringLiteral("Key Game Mode") : QStringLiteral("Key Std Mode"), true);
     const int delay = std::clamp(record.repeatDelay, 0, 3);
@@ -365,7 +365,7 @@ void TKeyboardPages::RefreshBacklightPage()
     TSkin* page = Page(kBacklightPage);
     if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
         return;
-    const DeviceSettings& s = profileRecords[size_t(device_.selectedProfile)].deviceSettings.settings;
+    const DeviceSettings& s = device_.Profiles().records[size_t(device_.selectedProfile)].deviceSettings.settings;
     const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
     const int code = EffectCode(group, s.groupVariant[group]);
     SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
@@ -410,7 +410,7 @@ void TKeyboardPages::RefreshAssignmentPage()
     TSkin* page = Page(kAssignmentPage);
     if (!page || device_.selectedProfile < 0 || device_.selectedProfile >= kProfileCount)
         return;
-    const DeviceSettings& s = profileRecords[size_t(device_.selectedProfile)].deviceSettings.settings;
+    const DeviceSettings& s = device_.Profiles().records[size_t(device_.selectedProfile)].deviceSettings.settings;
     SetButtonOn(page, s.gameMode == 1 ? QStringLiteral("G Mode On") : QStringLiteral("G Mode Off"), true);
     SetButtonOn(page, QStringLiteral("G Mode Option Dis Alt_Tab"), s.gameOptions & kGameNoAltTab);
     SetButtonOn(page, QStringLiteral("G Mode Option Dis Alt_F4"), s.gameOptions & kGameNoAltF4);
@@ -438,7 +438,7 @@ void TKeyboardPages::RefreshPicture(bool read)
         const int selected = device_.selectedProfile >= 0 && device_.selectedProfile < kProfileCount
                                  ? device_.selectedProfile
                                  : 0;
-        const int tint = BrightnessTint(profileRecords[size_t(selected)].deviceSettings.settings.brightness);
+        const int tint = BrightnessTint(device_.Profiles().records[size_t(selected)].deviceSettings.settings.brightness);
         for (int i = 0; i < kKeyListSize; ++i) {
             const int code = layout.keyMatrixMap[size_t(i)];
             const int row = code & 7, column = code >> 3;
@@ -522,19 +522,19 @@ void TKeyboardPages::ApplyRepeatSettings(int profile)
 {
     if (profile < 0 || profile >= kProfileCount)
         return;
-    const ProfileRecord& record = profileRecords[size_t(profile)];
-    rememberedRepeatDelay = record.repeatDelay;
-    rememberedRepeatRate = record.repeatRate;
+    const ProfileRecord& record = device_.Profiles().records[size_t(profile)];
+    device_.Profiles().rememberedRepeatDelay = record.repeatDelay;
+    device_.Profiles().rememberedRepeatRate = record.repeatRate;
     SetWindowsRepeatDelay(record.repeatDelay, true);
     SetWindowsRepeatSpeed(record.repeatRate, true);
 }
 
 void TKeyboardPages::RestoreRepeatSettings()
 {
-    if (rememberedRepeatDelay < 0 || rememberedRepeatRate < 0)
+    if (device_.Profiles().rememberedRepeatDelay < 0 || device_.Profiles().rememberedRepeatRate < 0)
         return;
-    SetWindowsRepeatDelay(rememberedRepeatDelay, false);
-    SetWindowsRepeatSpeed(rememberedRepeatRate, false);
+    SetWindowsRepeatDelay(device_.Profiles().rememberedRepeatDelay, false);
+    SetWindowsRepeatSpeed(device_.Profiles().rememberedRepeatRate, false);
 }
 
 void TKeyboardPages::PostDeviceAction(int wParam)

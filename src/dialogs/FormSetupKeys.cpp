@@ -1,0 +1,216 @@
+// The macro window's key modes: a key combination, a repeated mouse click and
+// a repeated key, and the captions of these assignments.
+#include "dialogs/FormSetup.h"
+
+#include "dialogs/FormSetupInternal.h"
+#include "skin/CenterEdit.h"
+#include "texts/TextTables.h"
+#include "util/KeyTable.h"
+
+#include <QMenu>
+
+using namespace setup;
+
+namespace {
+
+struct Modifier {
+    const char* element;
+    const char* caption;
+    uint16_t word;
+    uint8_t MacroRecord::*chosen;
+};
+const Modifier kModifiers[] = {
+    {"Ctrl", "Ctrl", 0x0100, &MacroRecord::comboCtrl},
+    {"Shift", "Shift", 0x0200, &MacroRecord::comboShift},
+    {"Alt", "Alt", 0x0400, &MacroRecord::comboAlt},
+    {"Win+", "Win", 0x0800, &MacroRecord::comboWin},
+};
+
+constexpr int kButtonMasks[] = {1, 2, 4};
+
+uint16_t SpeedDelayWord(int speed)
+{
+    return static_cast<uint16_t>(speed < 256 ? 0xC000 + speed : 0xC0FF);
+}
+
+QString KeyNameOfWord(uint16_t word)
+{
+    return KeyNameFromCode(MacroEvent{word}.TableCode()).name;
+}
+
+} // namespace
+
+QString TFormSetup::KeyFieldText() const
+{
+    return keyEdit_->text();
+}
+
+void TFormSetup::SetKeyField(uint16_t word)
+{
+    const QString name = KeyNameOfWord(word);
+    keyEdit_->setText(name);
+    keyEdit_->deselect();
+    keyWord_ = name.isEmpty() ? 0 : static_cast<uint16_t>(word & 0xBFFF);
+}
+
+void TFormSetup::SetUpCombo()
+{
+    TSkin* page = page_.get();
+    ButtonCaption(page, S("None"), GetText(kTextNone));
+    for (const Modifier& m : kModifiers)
+        ButtonCaption(page, S(m.element), S(m.caption));
+    MakeToggle(page, {S("None"), S("Ctrl"), S("Shift"), S("Alt"), S("Win+")}, -1);
+    Label(page, S("Caption Single Key"), GetText(kTextSingleKey));
+    PlaceOn(page, S("Single Key"), keyEdit_, true);
+    ShowKeyModes();
+}
+
+void TFormSetup::SetUpFire()
+{
+    TSkin* page = page_.get();
+    Label(page, S("Button Caption"), GetText(kTextButton));
+    Label(page, S("Speed Caption"), GetText(kTextSpeed));
+    Label(page, S("Times Caption"), GetText(kTextFrequency));
+    Label(page, S("Speed Hint Caption"), GetText(kTextSpeedHint), 9);
+    Label(page, S("Times Hint Caption"), GetText(kTextTimesHint), 9);
+    PlaceOn(page, S("speed"), speedEdit_);
+    PlaceOn(page, S("times"), repeatEdit_);
+    if (mode_ == FireKey) {
+        PlaceOn(page, S("btn"), keyEdit_, true);
+    } else {
+        popup_->clear();
+        const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+        for (int i = 0; i < 3; ++i)
+            connect(popup_->addAction(EscapeMenuText(GetText(texts[i]))), &QAction::triggered, this,
+                    [this, i] { PickMenuItem(i); });
+    }
+    ShowKeyModes();
+}
+
+// Shows the working record in the key modes' controls (also used for captions).
+void TFormSetup::ShowKeyModes()
+{
+    const MacroRecord& w = GetMacroStore().workingRecord;
+    const AssignmentData& d = w.data;
+    TSkin* page = page_.get();
+    if (mode_ == ComboKey) {
+        SetKeyField(d.eventCount >= 5 ? d.events[4] : 0);
+        const bool none = w.comboNone == 1;
+        SetButtonOn(page, S("None"), none);
+        for (const Modifier& m : kModifiers) {
+            SetButtonOn(page, S(m.element), !none && w.*m.chosen);
+            SetButtonEnabled(page, S(m.element), !none);
+        }
+    } else {
+        const bool hasEvents = d.eventCount >= 1;
+        if (mode_ == FireButton) {
+            const int mask = hasEvents ? (d.events[0] & 0xFF) : 1;
+            fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
+            if (page) {
+                static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+                SetButtonTextStyle(page, S("btn"), GetText(texts[fireChoice_]), -1, 10, STYLE_BOLD, 0xC0C0C0,
+                                   0xFFFFFF, 0xFFFFFF, 0x4B4B4B, false, false, false);
+            }
+        } else {
+            SetKeyField(hasEvents ? d.events[0] : 0);
+        }
+        speedEdit_->setText(QString::number(hasEvents && d.eventCount >= 2 ? std::max(1, d.events[1] & 0xFF) : 1));
+        repeatEdit_->setText(QString::number(hasEvents ? d.repeatCount : 0));
+    }
+    if (page)
+        FlushImage(page, false);
+}
+
+void TFormSetup::OnComboClick(const QString& name)
+{
+    MacroRecord& w = GetMacroStore().workingRecord;
+    TSkin* page = page_.get();
+    for (const Modifier& m : kModifiers)
+        if (name == S(m.element))
+            w.*m.chosen = IsButtonOn(page, name) ? 1 : 0;
+    if (name == u"None") {
+        w.comboNone = IsButtonOn(page, name) ? 1 : 0;
+        for (const Modifier& m : kModifiers) {
+            SetButtonOn(page, S(m.element), !w.comboNone && w.*m.chosen);
+            SetButtonEnabled(page, S(m.element), !w.comboNone);
+        }
+    }
+    FlushImage(page, false);
+}
+
+bool TFormSetup::KeyModeOk()
+{
+    MacroRecord& w = GetMacroStore().workingRecord;
+    AssignmentData& d = w.data;
+    if (mode_ == ComboKey) {
+        uint16_t words[4] = {0, 0, 0, 0};
+        bool anyModifier = false;
+        if (!IsButtonOn(page_.get(), S("None"))) {
+            for (int i = 0; i < 4; ++i) {
+                const bool on = IsButtonOn(page_.get(), S(kModifiers[i].element));
+                words[i] = on ? kModifiers[i].word : 0;
+                w.*kModifiers[i].chosen = on ? 1 : 0;
+                anyModifier = anyModifier || on;
+            }
+        }
+        if (keyWord_ == 0 && !anyModifier)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            d.events[i] = words[i];
+        d.events[4] = keyWord_;
+        d.eventCount = 5;
+        d.repeatCount = 0;
+        return true;
+    }
+    bool ok = false;
+    const int speed = std::clamp(speedEdit_->text().toInt(&ok), 1, 255);
+    const int repeat = std::clamp(repeatEdit_->text().toInt(), 0, 255);
+    if (mode_ == FireButton) {
+        const int mask = kButtonMasks[fireChoice_];
+        d.events[0] = MacroEvent::Mouse(mask, false);
+        d.events[2] = MacroEvent::Mouse(mask, true);
+    } else {
+        if (keyWord_ == 0)
+            return false;
+        d.events[0] = keyWord_;
+        d.events[2] = static_cast<uint16_t>((keyWord_ & 0x3FFF) | 0x4000);
+    }
+    d.events[1] = d.events[3] = SpeedDelayWord(speed);
+    d.eventCount = 4;
+    d.repeatCount = static_cast<uint8_t>(repeat);
+    return true;
+}
+
+QString TFormSetup::KeyFunctionText(int mode, const MacroRecord& record)
+{
+    if (mode == MacroManager || mode == MacroSelect)
+        return record.name.Text().left(kMacroNameUnits);
+    if (mode < ComboKey || mode > FireKey)
+        return QString();
+    const int savedMode = mode_;
+    MacroStore& store = GetMacroStore();
+    const MacroRecord saved = store.workingRecord;
+    store.workingRecord = record;
+    mode_ = mode;
+    const AssignmentData& d = record.data;
+    QString text;
+    if (mode == FireButton) {
+        const int mask = d.eventCount >= 1 ? (d.events[0] & 0xFF) : 1;
+        text = GetText(mask == 2 ? kTextRightClick : mask == 4 ? kTextMiddleClick : kTextLeftClick);
+    } else if (mode == FireKey) {
+        text = d.eventCount >= 1 ? KeyNameOfWord(d.events[0]) : QString();
+    } else {
+        QStringList parts;
+        if (record.comboNone != 1)
+            for (const Modifier& m : kModifiers)
+                if (record.*m.chosen)
+                    parts << S(m.caption);
+        const QString key = d.eventCount >= 5 ? KeyNameOfWord(d.events[4]) : QString();
+        if (!key.isEmpty())
+            parts << key;
+        text = parts.join(u'+');
+    }
+    store.workingRecord = saved;
+    mode_ = savedMode;
+    return text;
+}
