@@ -101,8 +101,9 @@ protected:
         if (beforeStart)
             beforeStart(*form);
         form->PostCreateStart();
-        if (!options.hide)
+        if (!options.hide) {
             ASSERT_TRUE(PumpUntil([this] { return form->isVisible(); }, std::chrono::seconds(5)));
+        }
         QApplication::setActiveWindow(form.get()); // the offscreen platform does not activate by itself
         QApplication::processEvents();
     }
