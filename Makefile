@@ -9,7 +9,7 @@ FUZZ_TARGETS = bmp jpeg skin_ini settings_ini report_descriptor profile macro_li
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps build run test test-sanitize fuzz bench contact-sheet clean
+.PHONY: deps build run test test-sanitize fuzz bench contact-sheet screenshots package package-test clean
 
 deps:
 	@tools/install-deps.sh
@@ -57,6 +57,17 @@ bench: build
 # One PNG per skin page (Normal, Over, Down side by side) in contact-sheet/.
 contact-sheet: build
 	@tools/contact-sheet.sh $(BUILD)
+
+# The README's screenshots in docs/, from the real program under Xvfb.
+screenshots: build
+	@tools/screenshots.sh $(BUILD)
+
+# The Debian package, in $(BUILD)/package/; package-test builds one and checks it.
+package: build
+	@cmake --build $(BUILD) --target package
+
+package-test: build
+	@tools/package-test.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

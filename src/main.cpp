@@ -6,18 +6,34 @@
 #include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
+#include "platform/DisplayServer.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
+#include "texts/DesktopTexts.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
 {
+    // --help and --version need no display, no window and no instance.
+    if (AnswerInformationRequest(ParseStartOptions(RawArguments(argc, argv).mid(1))))
+        return 0;
+    if (LacksXServer(CurrentDisplayEnvironment()))
+        std::fprintf(stderr, "%s\n", GetDesktopText(DesktopText::NoXServer).toLocal8Bit().constData());
+    PreferXWayland();
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // Qt has taken its own arguments (-platform, -session, ...) out by now.
+    StartOptions options = ParseStartOptions(app.arguments().mid(1));
+    ReportUnknownStartWords(options);
+    // A session restored at login waits in the tray, like the autostart entry.
+    if (app.isSessionRestored())
+        options.hide = true;
     try {
-        TForm1 form(ParseStartOptions(app.arguments()));
+        TForm1 form(options);
         // The other windows follow in their fixed order, even when the main
         // window asked to end.
         FormSetup();

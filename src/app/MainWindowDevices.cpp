@@ -1,4 +1,5 @@
 // Device attach and detach, input dispatch and device selection of the main window.
+#include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
 #include "app/DataFileNotice.h"
 #include "device/HidapiController.h"
@@ -146,5 +147,7 @@ void TForm1::HidCtrlDeviceChange()
         close();
     }
     FormUpdate()->CountPendingUpdates();
+    if (hidController_ && KeyboardLockedOut(*hidController_))
+        TellKeyboardAccessDenied();
 }
 

@@ -1,5 +1,6 @@
 // The process frame of the main window: construction, the single-instance
 // rule, the start step, closing and destruction.
+#include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
 #include "app/DataFileNotice.h"
 #include "app/PlainMessage.h"
@@ -23,6 +24,7 @@
 #include <malloc.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -116,6 +118,10 @@ void TForm1::EndOtherInstance(bool deleteData)
             TerminateProcess(process);
         return;
     }
+    // A start that asked to stay in the tray (autostart, a restored session)
+    // finding a running copy must not open that copy's window.
+    if (options_.hide)
+        return;
     if (SendInstanceMessage({WM_INSTANCE_SHOW, MESSAGE_TOKEN, MESSAGE_KEY}))
         WaitPumping(kShowNotifyPauseMs);
 }
@@ -123,6 +129,9 @@ void TForm1::EndOtherInstance(bool deleteData)
 bool TForm1::Initialise()
 {
     PrepareDataFolder(configDir);
+    if (!QFileInfo(configDir).isWritable())
+        TellDataFolderUnusable(configDir);
+    WatchDataFileWrites();
     lightSync_ = LoadLightSync();
     lightSyncWork_ = lightSync_;
     LoadLanguageSetting();
@@ -213,6 +222,7 @@ TForm1::~TForm1()
         DeleteUserData();
     DestroyDeviceObjects();
     SetHidCtrl(nullptr);
+    StopWatchingDataFileWrites();
     instance_.reset();
     appStarted = false;
     appConstructed = false;

@@ -58,6 +58,8 @@ public:
     // buffer[0] holds the requested report id on the way in, the returned one after.
     virtual bool GetFeature(uint8_t* buffer, size_t length) = 0;
     virtual bool SetFeature(const uint8_t* buffer, size_t length) = 0;
+    // Present, but this user may not open it (no access rule installed).
+    virtual bool AccessDenied() const { return false; }
 
 protected:
     friend class THidController;

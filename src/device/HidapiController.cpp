@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 Q_LOGGING_CATEGORY(lcHid, "vx70lum.hid")
@@ -21,9 +22,12 @@ namespace {
 constexpr int kReadTimeoutMs = 100;
 constexpr size_t kMaxInputReport = 4096;
 
-std::optional<ParsedDescriptor> ReadDescriptor(const QByteArray& path)
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
+
+std::optional<ParsedDescriptor> ReadDescriptor(const QByteArray& path, bool& accessDenied)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    accessDenied = fd < 0 && IsPermissionError(errno);
     if (fd < 0)
         return std::nullopt;
     int size = 0;
@@ -44,7 +48,7 @@ public:
         : controller_(controller)
         , path_(info.path)
         , product_(info.product_string ? QString::fromWCharArray(info.product_string) : QString())
-        , descriptor_(ReadDescriptor(path_))
+        , descriptor_(ReadDescriptor(path_, accessDenied_))
     {
         attributes_ = {info.vendor_id, info.product_id, info.release_number};
     }
@@ -54,6 +58,7 @@ public:
 
     HidAttributes Attributes() const override { return attributes_; }
     QString ProductString() const override { return product_; }
+    bool AccessDenied() const override { return accessDenied_; }
     HidCaps Caps() const override { return descriptor_ ? descriptor_->caps : HidCaps{}; }
     bool ValueCaps(HidReportType type, std::vector<HidValueCap>& caps, size_t maxCount) const override
     {
@@ -88,9 +93,12 @@ public:
 protected:
     bool Open() override
     {
+        errno = 0;
         handle_ = hid_open_path(path_.constData());
-        if (!handle_)
+        if (!handle_) {
+            accessDenied_ = IsPermissionError(errno);
             return false;
+        }
         stop_ = false;
         reader_ = std::thread([this] { ReadLoop(); });
         return true;
@@ -129,6 +137,7 @@ private:
     THidController& controller_;
     QByteArray path_;
     QString product_;
+    bool accessDenied_ = false; // set before descriptor_ is read
     std::optional<ParsedDescriptor> descriptor_;
     HidAttributes attributes_;
     hid_device* handle_ = nullptr;

@@ -73,6 +73,8 @@ bool SimHidDevice::SetFeature(const uint8_t* buffer, size_t length)
 
 bool SimHidDevice::Open()
 {
+    if (description_.accessDenied)
+        return false;
     if (!emulator_)
         return true;
     emulator_->SetInputSink([this](const QByteArray& report) {

@@ -21,6 +21,7 @@ struct SimDeviceDescription {
     std::optional<std::vector<HidValueCap>> inputValueCaps;
     std::optional<std::vector<HidValueCap>> outputValueCaps;
     bool failValueCaps[3] = {false, false, false}; // input, output, feature
+    bool accessDenied = false; // listed, but this user may not open it
 };
 
 class SimHidDevice : public THidDevice {
@@ -35,6 +36,7 @@ public:
     bool Write(const uint8_t* buffer, size_t length, size_t& written) override;
     bool GetFeature(uint8_t* buffer, size_t length) override;
     bool SetFeature(const uint8_t* buffer, size_t length) override;
+    bool AccessDenied() const override { return description_.accessDenied; }
 
     KeyboardEmulator* Emulator() const { return emulator_; }
     // Made for an emulator that no longer exists.

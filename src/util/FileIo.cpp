@@ -122,10 +122,11 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data)
     return WriteFileAtomic(path, data.constData(), static_cast<size_t>(data.size()));
 }
 
-bool WriteFileAtomic(const QString& path, const void* data, size_t length)
+namespace {
+std::function<void(const QString&)> writeFailureHandler;
+
+bool WriteThroughTemporary(const QString& path, const void* data, size_t length)
 {
-    if (HoldsExactly(path, data, length))
-        return true;
     const QByteArray target = QFile::encodeName(path);
     QByteArray pattern = target + kTemporaryFileMarker + "XXXXXX";
     Fd fd(::mkostemp(pattern.data(), O_CLOEXEC));
@@ -140,6 +141,23 @@ bool WriteFileAtomic(const QString& path, const void* data, size_t length)
     }
     SyncFolder(QFileInfo(path).absolutePath());
     return true;
+}
+} // namespace
+
+void SetWriteFailureHandler(std::function<void(const QString& path)> handler)
+{
+    writeFailureHandler = std::move(handler);
+}
+
+bool WriteFileAtomic(const QString& path, const void* data, size_t length)
+{
+    if (HoldsExactly(path, data, length))
+        return true;
+    if (WriteThroughTemporary(path, data, length))
+        return true;
+    if (writeFailureHandler)
+        writeFailureHandler(path);
+    return false;
 }
 
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize)

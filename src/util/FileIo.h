@@ -8,10 +8,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 bool WriteFileAtomic(const QString& path, const QByteArray& data);
 bool WriteFileAtomic(const QString& path, const void* data, size_t length);
+// Called with the path whenever WriteFileAtomic fails (a full disk, a
+// read-only folder), so the program can tell the user; null for none.
+void SetWriteFailureHandler(std::function<void(const QString& path)> handler);
 // The file's bytes, or nothing when it cannot be read, is not a regular file
 // or is larger than maxSize.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize = 64 << 20);

@@ -2,9 +2,6 @@
 #include "util/ProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 QString exeDir;
 QString skinDir;
@@ -24,25 +21,13 @@ bool popupMenuShowing = false;
 bool firmwareUpdateRunning = false;
 bool firmwareDownloadActive = false;
 TClassDevice* firmwareUpdateDevice = nullptr;
-
-bool IsWritableFolder(const QString& path)
-{
-    QFileInfo info(path);
-    return info.isDir() && info.isWritable();
-}
 } // namespace
 
 void InitProgramFolders()
 {
     exeDir = ProgramFolder();
     skinDir = exeDir + "skins/";
-    configDir = exeDir + "config/";
-    if (!IsWritableFolder(configDir) && !IsWritableFolder(exeDir)) {
-        QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-        if (base.isEmpty())
-            base = QDir::homePath() + "/.config";
-        configDir = base + "/vx70lum/";
-    }
+    configDir = ChooseConfigFolder(ConfigFolderFactsOf(exeDir));
 }
 
 void SetProgramFolders(const QString& exe, const QString& skins, const QString& config)

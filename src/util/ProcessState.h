@@ -10,8 +10,8 @@ extern QString exeDir;
 extern QString skinDir;
 extern QString configDir;
 
-// exeDir from the program file; skinDir beside it; configDir beside it, or
-// under $XDG_CONFIG_HOME/vx70lum/ when the program folder is not writable.
+// exeDir from the program file; skinDir beside it; configDir as
+// ChooseConfigFolder (util/ProgramFolder.h) decides.
 void InitProgramFolders();
 // For tests and tools: every folder set explicitly.
 void SetProgramFolders(const QString& exe, const QString& skins, const QString& config);

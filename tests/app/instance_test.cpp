@@ -37,14 +37,26 @@ public:
     QString ConfigDir() const { return dir_.filePath("config"); }
     QString KeyboardMemoryFile() const { return ConfigDir() + '/' + kEmulatorMemoryFileName; }
 
-    // Starts the program; the caller owns the process.
-    std::unique_ptr<QProcess> Start(const QStringList& words) const
+    QString Folder() const { return dir_.path(); }
+    // Marks the copy as installed: its data files go to $XDG_CONFIG_HOME/vx70lum/.
+    bool MarkInstalled() const
+    {
+        QFile marker(dir_.filePath("config-in-home"));
+        return marker.open(QIODevice::WriteOnly);
+    }
+
+    // Starts the program; the caller owns the process. `adjust` may change
+    // the environment it starts with.
+    std::unique_ptr<QProcess> Start(const QStringList& words,
+                                    const std::function<void(QProcessEnvironment&)>& adjust = {}) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "vx70lum.app.debug=true");
         env.insert("VX70LUM_INSTANCE_DIR", dir_.path());
+        if (adjust)
+            adjust(env);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::SeparateChannels);
         process->start(Exe(), words);
@@ -308,4 +320,126 @@ TEST(StartUp, DamagedAndNonRegularDataFilesAreKeptAsideAndSaidOnce)
         EXPECT_TRUE(QFileInfo(copy.ConfigDir() + name).isFile()) << name;
     EXPECT_EQ(QFileInfo(copy.ConfigDir() + "/Default2.VX70LUM").size(), QFileInfo(copy.ConfigDir() + "/Default1.VX70LUM").size());
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default3.VX70LUM.vxtmp-Ab12Cd"));
+TEST(StartWords, HelpAndVersionPrintAndEndWithoutDisplayOrInstance)
+{
+    ProgramCopy copy;
+    // No display of any kind: creating the application object would fail.
+    const auto bare = [](QProcessEnvironment& env) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+        env.insert("LC_ALL", "C");
+    };
+    const struct {
+        const char* word;
+        const char* printed;
+    } cases[] = {{"--help", "Usage: vx70lum"}, {"-h", "Simulate"}, {"--version", "vx70lum " VX_VERSION}};
+    for (const auto& c : cases) {
+        auto process = copy.Start({"Simulate", c.word}, bare);
+        ASSERT_TRUE(process->waitForFinished(5000)) << c.word;
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit) << c.word;
+        EXPECT_EQ(process->exitCode(), 0) << c.word;
+        EXPECT_TRUE(process->readAllStandardOutput().contains(c.printed)) << c.word;
+    }
+    EXPECT_FALSE(QFile::exists(InstanceLockPath()));
+    EXPECT_FALSE(QDir(copy.ConfigDir()).exists());
+}
+
+TEST(StartWords, UnknownWordIsReportedAndIgnored)
+{
+    ProgramCopy copy;
+    auto process = copy.Start({"Simulate", "Hide", "Bogus", "simulate"});
+    QByteArray log;
+    EXPECT_TRUE(WaitForOutput(*process, log, "started")) << log.constData();
+    EXPECT_TRUE(log.contains("unknown start word \"Bogus\"")) << log.constData();
+    EXPECT_TRUE(log.contains("unknown start word \"simulate\"")) << log.constData(); // case counts
+    EXPECT_FALSE(log.contains("unknown start word \"Hide\""));
+    process->kill();
+    process->waitForFinished();
+}
+
+// Autostart and a restored session start with "Hide": finding a running
+// copy, they end without opening its window.
+TEST(SingleInstance, SecondStartWithHideLeavesTheFirstInTheTray)
+{
+    ProgramCopy copy;
+    RunningInstance first = StartInstance(copy);
+    auto second = copy.Start({"Hide"});
+    ASSERT_TRUE(second->waitForFinished(3000));
+    EXPECT_FALSE(first.process->waitForFinished(500));
+    first.log += first.process->readAllStandardError();
+    EXPECT_FALSE(first.log.contains("show requested")) << first.log.constData();
+    first.process->kill();
+    first.process->waitForFinished();
+}
+
+TEST(DataFolder, InstalledCopyKeepsItsFilesUnderXdgConfigHomeAndDestroyDeleteEmptiesIt)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.MarkInstalled());
+    const QString xdg = copy.Folder() + "/home-config";
+    const QString data = xdg + "/vx70lum";
+    const auto withXdg = [&xdg](QProcessEnvironment& env) { env.insert("XDG_CONFIG_HOME", xdg); };
+    auto first = copy.Start({"Simulate", "Hide"}, withXdg);
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*first, log, "started")) << log.constData();
+    EXPECT_TRUE(QFile::exists(data + "/Default1.VX70LUM"));
+    EXPECT_FALSE(QDir(copy.ConfigDir()).exists());
+
+    QFile stranger(data + "/notes.txt"); // not one of the program's files
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.close();
+    auto destroyer = copy.Start({"Destroy", "DestroyDelete"}, withXdg);
+    EXPECT_TRUE(destroyer->waitForFinished(7000));
+    EXPECT_TRUE(first->waitForFinished(3000));
+    EXPECT_FALSE(QFile::exists(data + "/Default1.VX70LUM"));
+    EXPECT_FALSE(QFile::exists(data + "/config_VX70LUM.ini"));
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{"notes.txt"});
+}
+
+TEST(DataFolder, UnusableFolderIsToldOnceAndTheProgramKeepsRunning)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.MarkInstalled());
+    QFile blocker(copy.Folder() + "/not-a-folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
+    blocker.close();
+    auto process = copy.Start({"Simulate", "Hide"}, [&copy](QProcessEnvironment& env) {
+        env.insert("XDG_CONFIG_HOME", copy.Folder() + "/not-a-folder/conf");
+        env.insert("LC_ALL", "C");
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*process, log, "started")) << log.constData();
+    WaitForOutput(*process, log, "never printed", 1500); // the notices are shown from the event loop
+    EXPECT_EQ(log.count("cannot be created or written"), 1) << log.constData();
+    EXPECT_EQ(log.count("could not be saved"), 0) << log.constData();
+    EXPECT_EQ(process->state(), QProcess::Running);
+    process->kill();
+    process->waitForFinished();
+}
+
+// An installed copy and a build-folder copy of the same user share one
+// instance: the lock and socket follow the user's runtime folder, not the
+// program's folder.
+TEST(SingleInstance, InstalledAndPortableCopiesShareTheInstance)
+{
+    ProgramCopy installed;
+    ProgramCopy portable;
+    ASSERT_TRUE(installed.MarkInstalled());
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto sameUser = [&](QProcessEnvironment& env) {
+        env.remove("VX70LUM_INSTANCE_DIR");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_CONFIG_HOME", installed.Folder() + "/home-config");
+    };
+    auto first = installed.Start({"Simulate", "Hide"}, sameUser);
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*first, log, "started")) << log.constData();
+    auto second = portable.Start({"Simulate"}, sameUser);
+    ASSERT_TRUE(second->waitForFinished(3000));
+    EXPECT_FALSE(second->readAllStandardError().contains("started"));
+    EXPECT_TRUE(WaitForOutput(*first, log, "show requested")) << log.constData();
+    EXPECT_FALSE(QDir(portable.ConfigDir()).exists());
+    first->kill();
+    first->waitForFinished();
 }

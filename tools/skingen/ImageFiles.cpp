@@ -1,8 +1,11 @@
 #include "ImageFiles.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QtEndian>
+#include <map>
 
 namespace skingen {
 namespace {
@@ -117,6 +120,34 @@ bool WriteIco(const std::vector<QImage>& images, const QString& path)
         body.append(entry);
     }
     return WriteFile(path, header + body);
+}
+
+bool WriteHicolorIcons(const QString& icoPath, const QString& outDir, const QString& name,
+                       const std::vector<int>& alsoSizes, QString& error)
+{
+    std::map<int, QImage> bySize;
+    QImageReader reader(icoPath);
+    do {
+        const QImage image = reader.read();
+        if (!image.isNull() && image.width() == image.height())
+            bySize[image.width()] = image;
+    } while (reader.jumpToNextImage());
+    if (bySize.empty()) {
+        error = icoPath + ": no square image in the icon";
+        return false;
+    }
+    const QImage largest = bySize.rbegin()->second;
+    for (int size : alsoSizes)
+        if (!bySize.count(size) && size < largest.width())
+            bySize[size] = largest.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const auto& [size, image] : bySize) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
+        if (!QDir().mkpath(dir) || !image.save(dir + '/' + name + ".png")) {
+            error = dir + ": cannot write " + name + ".png";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace skingen

@@ -14,4 +14,10 @@ bool WriteBmp24(const QImage& image, const QString& path);
 // AND mask); each image must be square and at most 256 pixels.
 bool WriteIco(const std::vector<QImage>& images, const QString& path);
 
+// Writes every image of an icon file as <out>/<N>x<N>/apps/<name>.png, the
+// layout of the desktop's hicolor icon theme; sizes missing from the icon but
+// in `alsoSizes` are scaled down from its largest image.
+bool WriteHicolorIcons(const QString& icoPath, const QString& outDir, const QString& name,
+                       const std::vector<int>& alsoSizes, QString& error);
+
 } // namespace skingen

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     const QString bin = ProgramFolder();
     SetProgramFolders(bin, bin + "skins/", config);
 
-    TForm1 form(ParseStartOptions(args.mid(2)));
+    TForm1 form(ParseStartOptions(args.mid(3)));
     form.PostCreateStart();
     if (!PumpUntil([&form] { return form.isVisible(); }, std::chrono::seconds(5))) {
         std::fprintf(stderr, "the main window did not show\n");
