@@ -320,6 +320,8 @@ TEST(StartUp, DamagedAndNonRegularDataFilesAreKeptAsideAndSaidOnce)
         EXPECT_TRUE(QFileInfo(copy.ConfigDir() + name).isFile()) << name;
     EXPECT_EQ(QFileInfo(copy.ConfigDir() + "/Default2.VX70LUM").size(), QFileInfo(copy.ConfigDir() + "/Default1.VX70LUM").size());
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default3.VX70LUM.vxtmp-Ab12Cd"));
+}
+
 TEST(StartWords, HelpAndVersionPrintAndEndWithoutDisplayOrInstance)
 {
     ProgramCopy copy;

@@ -219,9 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Sequences, FaultSweep,
                          testing::Combine(testing::Values(Sequence::Attach, Sequence::Apply, Sequence::Preview,
                                                           Sequence::Reset, Sequence::ReadBack),
                                           testing::Range(0, int(std::size(kFaults)))),
-                         [](const testing::TestParamInfo<FaultSweep::ParamType>& info) {
-                             std::string name = std::string(Name(std::get<0>(info.param))) + "_" +
-                                 kFaults[std::get<1>(info.param)].name;
+                         [](const testing::TestParamInfo<FaultSweep::ParamType>& param) {
+                             std::string name = std::string(Name(std::get<0>(param.param))) + "_" +
+                                 kFaults[std::get<1>(param.param)].name;
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(uint8_t(c)); }, '_');
                              return name;
                          });
