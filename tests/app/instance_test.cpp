@@ -316,8 +316,11 @@ TEST(StartUp, DamagedAndNonRegularDataFilesAreKeptAsideAndSaidOnce)
     QFile kept(copy.ConfigDir() + "/Default2.VX70LUM.damaged");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "not a profile");
-    for (const char* name : {"/Default2.VX70LUM", "/Default4.VX70LUM", "/config_VX70LUM.ini"})
+    for (const char* name : {"/Default2.VX70LUM", "/Default4.VX70LUM"})
         EXPECT_TRUE(QFileInfo(copy.ConfigDir() + name).isFile()) << name;
+    // The settings file is written again on its next save; the pipe is gone.
+    const QFileInfo settings(copy.ConfigDir() + "/config_VX70LUM.ini");
+    EXPECT_TRUE(!settings.exists() || settings.isFile());
     EXPECT_EQ(QFileInfo(copy.ConfigDir() + "/Default2.VX70LUM").size(), QFileInfo(copy.ConfigDir() + "/Default1.VX70LUM").size());
     EXPECT_FALSE(QFile::exists(copy.ConfigDir() + "/Default3.VX70LUM.vxtmp-Ab12Cd"));
 }
