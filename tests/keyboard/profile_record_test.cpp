@@ -16,7 +16,7 @@ TEST_F(ProfileDefaults, SettingsMapSlotsAndNames)
         SCOPED_TRACE(i);
         const ProfileRecord& r = profiles.records[i];
         EXPECT_EQ(std::memcmp(&r.deviceSettings.settings, expectedSettings, 22), 0);
-        EXPECT_EQ(r.deviceSettings.blockSum, Sum16(0x8032, expectedSettings, 22));
+        EXPECT_EQ(uint16_t(r.deviceSettings.blockSum), Sum16(0x8032, expectedSettings, 22));
         EXPECT_EQ(r.profileName.Text(), QStringLiteral("PROFILE%1").arg(i + 1));
         EXPECT_EQ(r.profileName.At(20), 0); // code unit at offset 40
         EXPECT_TRUE(r.programPath.IsEmpty());
