@@ -53,7 +53,6 @@ TFormUpdate::TFormUpdate(QWidget* parent)
     EditLocalFirmwareName->setFrame(false);
     EditLocalFirmwareName->setVisible(false);
     EditLocalFirmwareName->setContextMenuPolicy(Qt::NoContextMenu);
-    EditLocalFirmwareName->setTextMargins(6, 0, 6, 0);
     TimerInternalFwUpdateStart.setInterval(100);
     TimerInternalFwUpdateStart.setSingleShot(true);
     connect(&TimerInternalFwUpdateStart, &QTimer::timeout, this, &TFormUpdate::BuiltinRun);

@@ -42,6 +42,8 @@ void TFormUpdate::BuildProgressPage()
     SetButtonEnabled(page, kProgressBar, false);
     SetButtonTextStyle(page, kState, QString(), {.align = -1, .looks = UniformLooks(12, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
     SetButtonTextStyle(page, kFileName, QString(), {.align = 0, .looks = UniformLooks(10, 0, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    // The path field takes its font from here.
+    SetButtonTextStyle(page, kPathElement, QString(), {.align = -1, .looks = UniformLooks(10, 0, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = false});
     SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), {.align = 0, .looks = UniformLooks(14, STYLE_BOLD, kRed), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
     RefreshButtons(page, QString(), false);
 }
@@ -65,6 +67,7 @@ void TFormUpdate::ShowProgressPage()
     EditLocalFirmwareName->setCursorPosition(0);
     if (hooks_.placeControlOnElement)
         hooks_.placeControlOnElement(page, kPathElement, EditLocalFirmwareName, true);
+    EditLocalFirmwareName->setTextMargins(6, 0, 6, 0); // off the field's frame
 }
 
 void TFormUpdate::SetCloseEnabled(bool enabled) { SetButtonEnabled(progressPage_.get(), kCloseButtons, enabled); }
