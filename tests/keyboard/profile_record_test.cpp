@@ -21,7 +21,7 @@ TEST_F(ProfileDefaults, SettingsMapSlotsAndNames)
         EXPECT_EQ(r.profileName.At(20), 0); // code unit at offset 40
         EXPECT_TRUE(r.programPath.IsEmpty());
         EXPECT_EQ(int(r.repeatDelay), 1);
-        EXPECT_EQ(r.repeatRate, 31);
+        EXPECT_EQ(int(r.repeatRate), 31);
         EXPECT_EQ(r.userColour, 0);
         EXPECT_TRUE(HasValidRecordSum(r));
         for (int k = 0; k < kKeySlotCount; ++k) {
@@ -63,7 +63,7 @@ TEST_F(ProfileDefaults, IndexRules)
     EXPECT_EQ(profiles.records[2].repeatRate, 31);
     EXPECT_EQ(int(profiles.records[4].repeatRate), 5);
     profiles.SetProfileDefaults(-1);
-    EXPECT_EQ(profiles.records[4].repeatRate, 31);
+    EXPECT_EQ(int(profiles.records[4].repeatRate), 31);
 }
 
 TEST(ProfileSums, RecordSumCoversEverythingButItself)

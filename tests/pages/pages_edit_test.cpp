@@ -119,7 +119,7 @@ TEST_F(PagesTest, RepeatDelaySlowEndIsTheLongestDelayAndNothingIsSent)
     // The speed runs the same way as its captions: slow on the left.
     const TRect speed = FindButton(page, "Repeat Speed")->main.rect;
     ClickAt(page, QPoint(speed.right - 2, (speed.top + speed.bottom) / 2));
-    EXPECT_EQ(Selected().repeatRate, 31);
+    EXPECT_EQ(int(Selected().repeatRate), 31);
     EXPECT_TRUE(FindButton(page, "Repeat Speed Caption")->caption.endsWith("...30.00 T/S."));
 }
 
