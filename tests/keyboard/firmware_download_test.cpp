@@ -8,6 +8,7 @@
 #include "util/FileIo.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -96,6 +97,18 @@ protected:
     FirmwareImage image;
     RecordingProgress progress;
 };
+
+TEST_F(FirmwareDownloadTest, TheNewFirmwareStaysAfterTheKeyboardIsPluggedInAgain)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(kEmulatorMemoryFileName);
+    emulator.KeepMemoryIn(file);
+    ASSERT_EQ(Download(), fw::kStateUpdated);
+    KeyboardEmulator replugged;
+    ASSERT_TRUE(replugged.KeepMemoryIn(file));
+    EXPECT_EQ(replugged.Attributes().versionNumber, kNewVersion);
+    EXPECT_EQ(replugged.Memory(), emulator.Memory()) << "the profiles are not touched";
+}
 
 TEST_F(FirmwareDownloadTest, FullDownloadWritesVerifiesAndRestartsIntoTheNewVersion)
 {
