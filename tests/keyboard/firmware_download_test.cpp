@@ -181,6 +181,46 @@ TEST_F(FirmwareDownloadTest, EachLoaderFaultEndsInItsStateAndRetriesWithoutReent
     }
 }
 
+// Every loader fault at every packet of a whole download: the run ends in a
+// state of its own within the limits, the keyboard is usable once it is back,
+// and the profile files are whole.
+TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsable)
+{
+    ASSERT_EQ(Download(), fw::kStateUpdated);
+    const int packets = int(Packets().size());
+    ASSERT_GT(packets, 10);
+    SetFirmwareUpdateRunning(false, nullptr);
+    SetFirmwareDownloadActive(false);
+
+    using K = LoaderFault::Kind;
+    for (K kind : {K::NoAnswer, K::BadSum, K::VerifyMismatch, K::Unplug}) {
+        for (int at = 1; at <= packets; ++at) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(kind) << " at packet " << at << " of " << packets);
+            emulator.Loader().ClearFaults();
+            emulator.Loader().ArmFault({kind, at, 1});
+            const auto start = SteadyClock::now();
+            const int state = Download();
+            EXPECT_LT(SteadyClock::now() - start, 10s);
+            EXPECT_GE(state, fw::kStateEnterFailed);
+            EXPECT_LE(state, fw::kStateUpdated);
+            if (state == fw::kStateUpdated) {
+                EXPECT_TRUE(FlashHoldsImage());
+            }
+            SetFirmwareUpdateRunning(false, nullptr);
+            SetFirmwareDownloadActive(false);
+
+            emulator.Loader().ClearFaults();
+            if (!controller.DeviceOf(&emulator))
+                controller.PlugIn(&emulator);
+            ASSERT_TRUE(PumpUntil([&] { return device->IsConnected(); }, 3000ms));
+            EXPECT_TRUE(device->SendCommand(kbd::kGetSettings, 0, nullptr, 0)) << "usable again";
+            ExpectProfileFilesWhole();
+            if (HasFailure())
+                return; // one failing packet says enough
+        }
+    }
+}
+
 TEST_F(FirmwareDownloadTest, AnUnansweredPacketGivesUpAfter101Polls)
 {
     emulator.Loader().ArmFault({LoaderFault::Kind::NoAnswer, 1, 1});
