@@ -6,6 +6,7 @@
 #include "skin/CenterEdit.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinMenu.h"
 #include "skin/UnitHint.h"
 #include "texts/TextTables.h"
 #include "util/KeyTable.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -120,9 +120,9 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     keyEdit_->setReadOnly(true);
     keyEdit_->hide();
 
-    popup_ = new QMenu(this);
-    editMenu_ = new QMenu(this);
-    insertMenu_ = new QMenu(this);
+    popup_ = new TSkinMenu(this);
+    editMenu_ = new TSkinMenu(this);
+    insertMenu_ = new TSkinMenu(this);
 
     tap_ = new TKeyTap([this](const TapKey& key) { return HandleKeystroke(key); }, [this] { OnTapSuspended(); }, this);
     insertHeader_ = DefaultMacroRecord();

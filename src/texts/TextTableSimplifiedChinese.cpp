@@ -290,5 +290,8 @@ const char* const kSimplifiedChineseTexts[] = {
     /* 283 */ "极速激情",
     /* 284 */ "已损坏的数据文件已替换为默认值。损坏的原文件保存为：",
     /* 285 */ "无法写入数据文件夹：所做的更改不会被保存。",
+    /* 286 */ "宏库已满：最多可保存 100 个宏。请先删除一个宏。",
+    /* 287 */ "找不到要启动的程序：",
+    /* 288 */ "要启动的程序不是可执行文件：",
 };
 static_assert(std::size(kSimplifiedChineseTexts) == kTextCount);
