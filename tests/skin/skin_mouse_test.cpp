@@ -190,6 +190,7 @@ TEST_F(MousePage, ToggleGroups)
     EXPECT_TRUE(IsButtonOn(page.get(), "B"));
     // Switching a member off from code still clears the rest of its group,
     // so a page can show "none of these" by switching one off.
+    Move(image, {5, 5});
     SetButtonOn(page.get(), "A", false);
     EXPECT_FALSE(IsButtonOn(page.get(), "A"));
     EXPECT_FALSE(IsButtonOn(page.get(), "B"));
