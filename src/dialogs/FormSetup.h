@@ -116,6 +116,9 @@ private:
     void SetMainControlsEnabled(bool enabled);
     bool WriteBack(bool save);
     void NewMacro();
+    // At the 100-macro limit: says so and returns true. An unnamed macro
+    // counts as room when `unnamedSlotCounts` (New reuses it).
+    bool SayIfLibraryFull(bool unnamedSlotCounts);
     void DeleteMacro();
     void CopyMacro();
     void ImportMacro();
