@@ -5,6 +5,7 @@
 #include "skin/BalloonHint.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
+#include "dialogs/FormSetup.h"
 #include "util/ProcessState.h"
 
 // --- nested disabling ---
@@ -46,7 +47,10 @@ void TForm1::CloseWindows(bool mainToo)
         close();
         return;
     }
-    // The macro manager and update windows join here once they exist.
+    // The update window joins here once it exists. The macro window goes
+    // first: closing it ends a recording before its tap outlives the keyboard.
+    if (TFormSetup* setup = FormSetup(); setup && setup->isVisible())
+        setup->reject();
     if (TFormHint* box = MessageBoxForm(); box && box->isVisible())
         box->reject();
     if (TFormEdit* editor = FormEdit(); editor && editor->isVisible())

@@ -52,6 +52,7 @@ public:
     TSkin* InsertPage() const;
     int Mode() const { return mode_; }
     bool IsRecording() const { return recorder_.recording; }
+    bool KeyTapWanted() const;
     const MacroEventList& Events() const { return events_; }
     MacroEventList& EventsForEdit() { return events_; }
     QString KeyFieldText() const;

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "texts/TextTables.h"
 #include "keyboard/pages/KeyboardPages.h"
+#include "dialogs/FormSetup.h"
+#include "macro/MacroStore.h"
 
 #include <QLineEdit>
 
@@ -127,6 +129,33 @@ TEST_F(MainWindowTest, UnplugHidesTheWindowAndReplugAttachesAgain)
     EXPECT_FALSE(form->isVisible());
     form->TrayDoubleClick();
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, UnplugDuringARecordingClosesTheMacroWindowAndEndsTheTap)
+{
+    Start();
+    GetMacroStore().Load(false);
+    bool recorded = false, closedByItself = false;
+    TFormSetup::SetTestHook([this, &recorded, &closedByItself](TFormSetup* setup) {
+        setup->ClickElement("BUTTON_New");
+        setup->TypeMacroName("Unplugged");
+        setup->CommitMacroName();
+        setup->ClickElement("BUTTON_Start_Record");
+        recorded = setup->IsRecording() && setup->KeyTapWanted();
+        controller().Unplug(&emulator());
+        closedByItself = PumpUntil([setup] { return !setup->isVisible(); }, std::chrono::seconds(3));
+        if (!closedByItself)
+            setup->done(2);
+    });
+    MacroRecord record = DefaultMacroRecord();
+    const int result = FormSetup()->ShowKeyFunction(MacroManager, record);
+    TFormSetup::SetTestHook({});
+    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(result, 2);
+    EXPECT_FALSE(FormSetup()->IsRecording());
+    EXPECT_FALSE(FormSetup()->KeyTapWanted());
+    EXPECT_FALSE(keyboard().IsConnected());
 }
 
 TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
