@@ -154,6 +154,24 @@ void TForm1::ReportDeviceAction(int action, TClassDevice* device)
                                                               GetMainWindowHandle()));
 }
 
+namespace {
+// A launch key whose program is gone or cannot run says so once per press;
+// presses while the box is up are not stacked.
+void LaunchStoredProgram(const QString& path)
+{
+    static bool saying = false;
+    const LaunchResult result = LaunchProgram(path);
+    if (result == LaunchResult::Started || saying)
+        return;
+    qCDebug(lcApp) << "launch failed:" << path;
+    saying = true;
+    ShowMessageBox(kMessageHintSkin,
+                   GetText(result == LaunchResult::NotFound ? kTextLaunchNotFound : kTextLaunchNotExecutable),
+                   QString(), path);
+    saying = false;
+}
+} // namespace
+
 void TForm1::OnDeviceAction(uintptr_t wParam, intptr_t lParam)
 {
     const int index = int((wParam >> 8) & 0xFF);
@@ -170,8 +188,8 @@ void TForm1::OnDeviceAction(uintptr_t wParam, intptr_t lParam)
     int outKey = key;
     if (!(action & 0x40)) {
         const QString path = Utf16Text(device->GetLaunchPath(key, outKey, device->activeProfile), kPathUnits);
-        if (!path.isEmpty() && !ShellOpen(path))
-            qCDebug(lcApp) << "launch failed:" << path;
+        if (!path.isEmpty())
+            LaunchStoredProgram(path);
     } else {
         const char16_t* text = device->GetSendString(key, outKey, device->activeProfile);
         if (text && !TypeTextIntoFocusedWindow(Utf16Text(text, kPathUnits)))

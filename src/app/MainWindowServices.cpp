@@ -5,6 +5,7 @@
 #include "skin/BalloonHint.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
+#include "dialogs/FormSetup.h"
 #include "update/FormUpdate.h"
 #include "util/ProcessState.h"
 
@@ -47,7 +48,10 @@ void TForm1::CloseWindows(bool mainToo)
         close();
         return;
     }
-    // The macro manager joins here once it exists.
+    // The macro window goes first: closing it ends a recording before its
+    // tap outlives the keyboard.
+    if (TFormSetup* setup = FormSetup(); setup && setup->isVisible())
+        setup->reject();
     if (TFormHint* box = MessageBoxForm(); box && box->isVisible())
         box->reject();
     if (TFormEdit* editor = FormEdit(); editor && editor->isVisible())

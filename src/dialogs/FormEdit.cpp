@@ -5,13 +5,13 @@
 #include "dialogs/ColourPanel.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinMenu.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -114,7 +114,7 @@ TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
         [this](uint32_t colour) { syncRecord_.colour = colour; },
         [this] { PreviewSync(); },
     });
-    TntPopupMenuLightSyncEffect = new QMenu(this);
+    TntPopupMenuLightSyncEffect = new TSkinMenu(this);
 }
 
 TFormEdit::~TFormEdit() = default;

@@ -6,6 +6,7 @@
 #include "skin/CenterEdit.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinMenu.h"
 #include "skin/UnitHint.h"
 #include "texts/TextTables.h"
 #include "util/KeyTable.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -120,9 +120,9 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     keyEdit_->setReadOnly(true);
     keyEdit_->hide();
 
-    popup_ = new QMenu(this);
-    editMenu_ = new QMenu(this);
-    insertMenu_ = new QMenu(this);
+    popup_ = new TSkinMenu(this);
+    editMenu_ = new TSkinMenu(this);
+    insertMenu_ = new TSkinMenu(this);
 
     tap_ = new TKeyTap([this](const TapKey& key) { return HandleKeystroke(key); }, [this] { OnTapSuspended(); }, this);
     insertHeader_ = DefaultMacroRecord();
@@ -811,11 +811,12 @@ void TFormSetup::UpdateMacroButtons()
     const MacroStore& store = GetMacroStore();
     const bool selected = selectedMacro_ >= 0;
     const bool idle = !insertOpen_ && !recorder_.recording;
-    bool hasUnnamed = store.FindByName(QString()) >= 0;
     SetButtonEnabled(page, S("BUTTON_Delete"), idle && selected);
     SetButtonEnabled(page, S("BUTTON_ExportMacro"), idle && selected && !store.workingRecord.name.IsEmpty());
-    SetButtonEnabled(page, S("BUTTON_Copy"), idle && selected && !store.IsFull());
-    SetButtonEnabled(page, {S("BUTTON_New"), S("BUTTON_ImportMacro")}, idle && (!store.IsFull() || hasUnnamed));
+    // New, Copy and Import stay clickable at the limit so that they can say why
+    // nothing is added.
+    SetButtonEnabled(page, S("BUTTON_Copy"), idle && selected);
+    SetButtonEnabled(page, {S("BUTTON_New"), S("BUTTON_ImportMacro")}, idle);
     const bool editable = selected && !insertOpen_;
     SetButtonEnabled(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"),
                             S("BUTTON_LoopTimes_Until_Release"), S("BUTTON_Delay_ON"), S("BUTTON_Delay_OFF"),
@@ -859,9 +860,20 @@ bool TFormSetup::WriteBack(bool save)
     return ok;
 }
 
+bool TFormSetup::SayIfLibraryFull(bool unnamedSlotCounts)
+{
+    const MacroStore& store = GetMacroStore();
+    if (!store.IsFull() || (unnamedSlotCounts && store.FindByName(QString()) >= 0))
+        return false;
+    ShowMessageBox(kMessageHintSkin, GetText(kTextMacroLibraryFull), QString(), QString());
+    return true;
+}
+
 void TFormSetup::NewMacro()
 {
     MacroStore& store = GetMacroStore();
+    if (SayIfLibraryFull(true))
+        return;
     listReturnIndex_ = selectedMacro_;
     const QString typed = namePermanent_ ? nameEdit_->text().left(kMacroNameUnits) : QString();
     int slot = -1;
@@ -905,7 +917,7 @@ void TFormSetup::DeleteMacro()
 void TFormSetup::CopyMacro()
 {
     MacroStore& store = GetMacroStore();
-    if (selectedMacro_ < 0 || store.IsFull())
+    if (selectedMacro_ < 0 || SayIfLibraryFull(false))
         return;
     const QString name = store.CopyName();
     if (name.isEmpty())
@@ -926,12 +938,11 @@ void TFormSetup::CopyMacro()
 void TFormSetup::ImportMacro()
 {
     MacroStore& store = GetMacroStore();
-    if (store.IsFull() && store.FindByName(QString()) < 0)
+    // The store takes no import at the limit, even into an unnamed slot.
+    if (SayIfLibraryFull(false))
         return;
-    const QString filter = QStringLiteral("%1|*%2").arg(S("Macro"), S(kMacroFileExtension));
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                       QStringLiteral("Macro (*%1)").arg(S(kMacroFileExtension)));
-    Q_UNUSED(filter);
     if (path.isEmpty())
         return;
     const int index = store.ImportMacroFromFile(path);

@@ -52,6 +52,7 @@ public:
     TSkin* InsertPage() const;
     int Mode() const { return mode_; }
     bool IsRecording() const { return recorder_.recording; }
+    bool KeyTapWanted() const;
     const MacroEventList& Events() const { return events_; }
     MacroEventList& EventsForEdit() { return events_; }
     QString KeyFieldText() const;
@@ -116,6 +117,9 @@ private:
     void SetMainControlsEnabled(bool enabled);
     bool WriteBack(bool save);
     void NewMacro();
+    // At the 100-macro limit: says so and returns true. An unnamed macro
+    // counts as room when `unnamedSlotCounts` (New reuses it).
+    bool SayIfLibraryFull(bool unnamedSlotCounts);
     void DeleteMacro();
     void CopyMacro();
     void ImportMacro();

@@ -3,6 +3,7 @@
 #include "dialogs/FormSetup.h"
 
 #include "dialogs/FormSetupInternal.h"
+#include "platform/KeyTap.h"
 #include "skin/CenterEdit.h"
 #include "texts/TextTables.h"
 #include "util/KeyTable.h"
@@ -39,6 +40,8 @@ QString KeyNameOfWord(uint16_t word)
 }
 
 } // namespace
+
+bool TFormSetup::KeyTapWanted() const { return tap_->IsWanted(); }
 
 QString TFormSetup::KeyFieldText() const
 {

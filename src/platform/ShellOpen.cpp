@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 bool ShellOpen(const QString& target)
@@ -17,4 +18,30 @@ bool ShellOpen(const QString& target)
         return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
     const QUrl url = QUrl::fromUserInput(trimmed);
     return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+namespace {
+QString ResolveProgram(const QString& path)
+{
+    if (!path.contains(u'/')) {
+        const QString found = QStandardPaths::findExecutable(path);
+        if (!found.isEmpty())
+            return found;
+    }
+    return path;
+}
+} // namespace
+
+LaunchResult LaunchProgram(const QString& path)
+{
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty())
+        return LaunchResult::NotFound;
+    const QFileInfo file(ResolveProgram(trimmed));
+    if (!file.exists())
+        return LaunchResult::NotFound;
+    if (!file.isFile() || !file.isExecutable())
+        return LaunchResult::NotExecutable;
+    return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()) ? LaunchResult::Started
+                                                                                     : LaunchResult::NotExecutable;
 }

@@ -5,3 +5,10 @@
 
 // False when the target is empty or nothing could be started for it.
 bool ShellOpen(const QString& target);
+
+enum class LaunchResult { Started, NotFound, NotExecutable };
+
+// Starts a stored program directly (never through a shell or a file handler,
+// so a stored path cannot run anything but itself), with its own folder as
+// working folder. A bare name is looked up on PATH.
+LaunchResult LaunchProgram(const QString& path);

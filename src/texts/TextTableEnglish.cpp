@@ -290,5 +290,8 @@ const char* const kEnglishTexts[] = {
     /* 282 */ "Zhongzhichengcheng",
     /* 283 */ "Speed passion",
     /* 284 */ "A damaged data file was replaced by defaults. The damaged original is kept as:",
+    /* 285 */ "The macro library is full: it holds at most 100 macros. Delete a macro to make room.",
+    /* 286 */ "The program to launch was not found:",
+    /* 287 */ "The program to launch is not an executable file:",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

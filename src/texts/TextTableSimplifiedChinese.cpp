@@ -289,5 +289,8 @@ const char* const kSimplifiedChineseTexts[] = {
     /* 282 */ "众志成城",
     /* 283 */ "极速激情",
     /* 284 */ "已损坏的数据文件已替换为默认值。损坏的原文件保存为：",
+    /* 285 */ "宏库已满：最多可保存 100 个宏。请先删除一个宏。",
+    /* 286 */ "找不到要启动的程序：",
+    /* 287 */ "要启动的程序不是可执行文件：",
 };
 static_assert(std::size(kSimplifiedChineseTexts) == kTextCount);

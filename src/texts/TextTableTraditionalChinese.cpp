@@ -289,5 +289,8 @@ const char* const kTraditionalChineseTexts[] = {
     /* 282 */ "眾志成城",
     /* 283 */ "極速激情",
     /* 284 */ "已損壞的資料檔案已替換為預設值。損壞的原檔案保存為：",
+    /* 285 */ "巨集庫已滿：最多可儲存 100 個巨集。請先刪除一個巨集。",
+    /* 286 */ "找不到要啟動的程式：",
+    /* 287 */ "要啟動的程式不是可執行檔：",
 };
 static_assert(std::size(kTraditionalChineseTexts) == kTextCount);

@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 285;
+constexpr int kTextCount = 288;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -28,6 +28,11 @@ constexpr int kTextSecondFontFace = 4;
 
 // Notices about the data files.
 constexpr int kTextDamagedFileReplaced = 284;
+// The macro library holds its most macros.
+constexpr int kTextMacroLibraryFull = 285;
+// A launch key's program is missing or cannot be run; the path follows.
+constexpr int kTextLaunchNotFound = 286;
+constexpr int kTextLaunchNotExecutable = 287;
 
 struct TextTable {
     int tag;

@@ -218,3 +218,51 @@ TEST_F(MainWindowTest, KeyboardReportOfASendStringKeyReachesTheWindowAsADeviceAc
     emulator().SendInputReport(kKeyFunction, QByteArray(1, char(0xC0 | key)));
     EXPECT_TRUE(PumpUntil([&target] { return target.text() == "x"; }, std::chrono::seconds(2)));
 }
+
+TEST_F(MainWindowTest, LaunchKeyStartsOnlyTheStoredProgramAndSaysWhyWhenItCannot)
+{
+    Start();
+    const int key = 2;
+    ProfileRecord& active = keyboard().Profiles().records[size_t(keyboard().activeProfile)];
+    const auto store = [&active](const QString& path) { active.launchPaths[key].SetText(path); };
+    QStringList messages, notes;
+    SetMessageBoxTestHook([&](TFormHint* box) {
+        messages << Caption(box->page(), "Caption Message");
+        notes << Caption(box->page(), "Caption Message1");
+        box->done(MESSAGE_CONFIRM);
+    });
+    const QString marker = dir.filePath("started");
+    const QString program = dir.filePath("program");
+    ASSERT_TRUE(WriteFileAtomic(program, QByteArray("#!/bin/sh\ntouch '") + marker.toUtf8() + "'\n"));
+    const QString document = dir.filePath("document.txt");
+    ASSERT_TRUE(WriteFileAtomic(document, QByteArray("text")));
+    const QString injected = program + "; touch '" + marker + "'";
+
+    struct Case {
+        QString path;
+        int text;
+    };
+    for (const Case& c : {Case{dir.filePath("missing"), kTextLaunchNotFound}, Case{injected, kTextLaunchNotFound},
+                          Case{document, kTextLaunchNotExecutable}, Case{program, kTextLaunchNotExecutable},
+                          Case{dir.path(), kTextLaunchNotExecutable}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        messages.clear();
+        notes.clear();
+        store(c.path);
+        QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
+                                                                        TForm1::GetMainWindowHandle()));
+        ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(messages, QStringList{GetText(c.text)});
+        EXPECT_EQ(notes, QStringList{c.path});
+    }
+    EXPECT_FALSE(QFile::exists(marker)); // nothing of a stored path ever reached a shell
+
+    // Executable now: it starts, with no message.
+    QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
+    messages.clear();
+    store(program);
+    QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
+                                                                    TForm1::GetMainWindowHandle()));
+    EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(messages.isEmpty());
+}

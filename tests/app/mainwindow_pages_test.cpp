@@ -4,6 +4,14 @@
 #include "MainWindowFixture.h"
 #include "texts/TextTables.h"
 #include "keyboard/pages/KeyboardPages.h"
+#include "dialogs/FormSetup.h"
+#include "macro/MacroStore.h"
+#include "platform/KeyTap.h"
+#include "sim/EmulatorMemoryFile.h"
+#include "util/KeyTable.h"
+
+#include <QKeyEvent>
+#include <cstring>
 
 #include <QLineEdit>
 
@@ -129,6 +137,33 @@ TEST_F(MainWindowTest, UnplugHidesTheWindowAndReplugAttachesAgain)
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(MainWindowTest, UnplugDuringARecordingClosesTheMacroWindowAndEndsTheTap)
+{
+    Start();
+    GetMacroStore().Load(false);
+    bool recorded = false, closedByItself = false;
+    TFormSetup::SetTestHook([this, &recorded, &closedByItself](TFormSetup* setup) {
+        setup->ClickElement("BUTTON_New");
+        setup->TypeMacroName("Unplugged");
+        setup->CommitMacroName();
+        setup->ClickElement("BUTTON_Start_Record");
+        recorded = setup->IsRecording() && setup->KeyTapWanted();
+        controller().Unplug(&emulator());
+        closedByItself = PumpUntil([setup] { return !setup->isVisible(); }, std::chrono::seconds(3));
+        if (!closedByItself)
+            setup->done(2);
+    });
+    MacroRecord record = DefaultMacroRecord();
+    const int result = FormSetup()->ShowKeyFunction(MacroManager, record);
+    TFormSetup::SetTestHook({});
+    EXPECT_TRUE(recorded);
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(result, 2);
+    EXPECT_FALSE(FormSetup()->IsRecording());
+    EXPECT_FALSE(FormSetup()->KeyTapWanted());
+    EXPECT_FALSE(keyboard().IsConnected());
+}
+
 TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
 {
     Start();
@@ -215,4 +250,67 @@ TEST_F(MainWindowTest, RepeatTestFieldLiesOverThePerformancePageOnly)
     ASSERT_TRUE(Click("Page1"));
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->text(), ""); // emptied each time the page shows
+}
+
+TEST_F(MainWindowTest, MacroMadeInTheManagerFromG1IsWrittenByApplyAndOnlyItsSlot)
+{
+    Start();
+    GetMacroStore().Load(false);
+    ASSERT_TRUE(Click("Page3"));
+    auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
+    ASSERT_TRUE(pages);
+    TSkin* assignment = pages->Page(TKeyboardPages::kAssignmentPage);
+
+    // The key's menu item "Assign Macro" opens the manager; a macro of two
+    // keystrokes is recorded without delays and confirmed.
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* item = menu ? menu->findChild<QAction*>("MacroManagement") : nullptr;
+        if (!item) {
+            if (menu)
+                menu->close();
+            return;
+        }
+        menu->setActiveAction(item);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    bool opened = false;
+    TFormSetup::SetTestHook([&opened](TFormSetup* setup) {
+        opened = true;
+        QApplication::setActiveWindow(setup); // the offscreen platform does not activate it
+        setup->ClickElement("BUTTON_New");
+        setup->TypeMacroName("Dash");
+        setup->CommitMacroName();
+        setup->ClickElement("BUTTON_Delay_OFF");
+        setup->ClickElement("BUTTON_Start_Record");
+        setup->HandleKeystroke(TapKey{0x1E, 0, 10});          // A down
+        setup->HandleKeystroke(TapKey{0x1E, kKeyFlagUp, 20}); // and up
+        setup->ClickElement("BUTTON_Start_Record");
+        setup->ClickElement("Ok");
+        if (setup->isVisible())
+            setup->done(2);
+    });
+    ClickElement(assignment, assignment->image, "Macro Button1");
+    TFormSetup::SetTestHook({});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(Caption(assignment, "Macro Button1"), "Dash");
+    const MacroRecord& slot = keyboard().Profiles().records[size_t(keyboard().selectedProfile)].keySlots[0];
+    EXPECT_EQ(slot.data.Kind(), kKindMacro);
+    ASSERT_EQ(slot.data.eventCount, 2);
+    EXPECT_EQ(slot.data.events[0], 0x0004); // usage of A, pressed
+    EXPECT_EQ(slot.data.events[1], 0x4004); // released
+
+    // Apply writes G1's slot image and nothing else of the key memory.
+    const size_t mark = emulator().Traffic().size();
+    ASSERT_TRUE(Click("Apply"));
+    const auto writes = Writes(mark, kbd::kWriteMemory);
+    ASSERT_FALSE(writes.empty());
+    for (const auto& [address, length] : writes) {
+        EXPECT_GE(address, kSlotsAddress);
+        EXPECT_LE(address + length, kSlotsAddress + kSlotImageSize);
+    }
+    const EmulatorMemory& stored = emulator().Memory();
+    EXPECT_EQ(std::memcmp(stored.data() + kSlotsAddress, &slot.data, sizeof slot.data), 0);
+    EXPECT_TRUE(emulator().StoredSumsValid());
 }

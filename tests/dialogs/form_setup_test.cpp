@@ -3,6 +3,9 @@
 #include "dialogs/FormSetup.h"
 #include "platform/KeyTap.h"
 #include "skin/CenterEdit.h"
+#include "skin/SkinImage.h"
+#include "skin/UnitHint.h"
+#include "texts/TextTables.h"
 #include "texts/Language.h"
 #include "util/KeyTable.h"
 #include "util/ProcessState.h"
@@ -370,4 +373,33 @@ TEST_F(FormSetupTest, KeyFieldCapturesOnlyWhileFocused)
               }),
               1);
     EXPECT_EQ(record.data.events[0], 0x0004);
+}
+
+TEST_F(FormSetupTest, NewCopyAndImportAtTheLimitSayTheLibraryIsFull)
+{
+    MacroStore& store = GetMacroStore();
+    for (int i = 0; i < kMaxMacros; ++i)
+        ASSERT_GE(store.AddEmpty(QStringLiteral("M%1").arg(i)), 0);
+    store.Save();
+    const QByteArray saved = LibraryBytes();
+    QStringList messages;
+    SetMessageBoxTestHook([&messages](TFormHint* box) {
+        const TSkinButton* text = FindButton(box->page(), QStringLiteral("Caption Message"));
+        messages << (text ? text->caption : QString());
+        box->done(MESSAGE_CONFIRM);
+    });
+    MacroRecord record = DefaultMacroRecord();
+    record.name.SetText(QStringLiteral("M7"));
+    Run(MacroManager, record, [&messages](TFormSetup* f) {
+        for (const char* button : {"BUTTON_New", "BUTTON_Copy", "BUTTON_ImportMacro"}) {
+            SCOPED_TRACE(button);
+            messages.clear();
+            f->ClickElement(QString::fromLatin1(button));
+            EXPECT_EQ(messages, QStringList{GetText(kTextMacroLibraryFull)});
+            EXPECT_EQ(GetMacroStore().Count(), kMaxMacros);
+        }
+        f->ClickElement("Cancel");
+    });
+    SetMessageBoxTestHook(nullptr);
+    EXPECT_EQ(LibraryBytes(), saved);
 }

@@ -188,6 +188,13 @@ TEST_F(MousePage, ToggleGroups)
     Click(image, {60, 55}); // already on: no event
     EXPECT_EQ(events.size(), 2);
     EXPECT_TRUE(IsButtonOn(page.get(), "B"));
+    // Switching a member off from code still clears the rest of its group,
+    // so a page can show "none of these" by switching one off.
+    Move(image, {5, 5});
+    SetButtonOn(page.get(), "A", false);
+    EXPECT_FALSE(IsButtonOn(page.get(), "A"));
+    EXPECT_FALSE(IsButtonOn(page.get(), "B"));
+    EXPECT_EQ(Shown(60, 55), kNormal);
 
     // A toggle without a group switches over on every click.
     MakeToggle(page.get(), "Btn", -1, false);
