@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class QRegion;
 class QWidget;
 class TSkin;
 class TSkinButton;
@@ -156,6 +156,7 @@ public:
     QPoint dragOrigin;
     bool dragging = false;
     bool dirty = false;
+    QRegion changedArea; // of the work bitmap since the last flush
     bool selectionMode = false;
     bool selectionEnabled = false;
     bool windowDrag = true;

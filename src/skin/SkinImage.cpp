@@ -23,7 +23,7 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
 void TSkinImage::assignPicture(const Bitmap24& bitmap)
 {
     source_ = &bitmap;
-    ownCopy_ = QImage();
+    stale_ = true;
     band_ = QRect();
     const QSize size(bitmap.width(), bitmap.height());
     if (this->size() != size)
@@ -31,11 +31,27 @@ void TSkinImage::assignPicture(const Bitmap24& bitmap)
     update();
 }
 
+void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area)
+{
+    // Another bitmap, or a band to clear: the whole picture changes.
+    if (source_ != &bitmap || band_.isValid() || size() != QSize(bitmap.width(), bitmap.height())) {
+        assignPicture(bitmap);
+        return;
+    }
+    const QRegion inside = area.intersected(rect());
+    if (inside.isEmpty())
+        return;
+    if (!stale_ && !shown_.isNull())
+        for (const QRect& r : inside)
+            copyFromSource(r);
+    update(inside);
+}
+
 void TSkinImage::releasePicture()
 {
     if (!source_)
         return;
-    ownCopy_ = source_->wrap().copy();
+    shownImage(); // becomes the control's own copy
     source_ = nullptr;
 }
 
@@ -45,7 +61,27 @@ void TSkinImage::showSelection(const QRect& band)
     update();
 }
 
-QImage TSkinImage::shownImage() const { return source_ ? source_->wrap() : ownCopy_; }
+void TSkinImage::copyFromSource(const QRect& area) const
+{
+    const QRect r = area.intersected(shown_.rect()).intersected(source_->rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* from = source_->pixel(r.left(), y);
+        auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y)) + r.left();
+        for (int x = 0; x < r.width(); ++x, from += 3)
+            to[x] = qRgb(from[2], from[1], from[0]);
+    }
+}
+
+const QImage& TSkinImage::shownImage() const
+{
+    if (source_ && (stale_ || shown_.isNull())) {
+        if (shown_.size() != QSize(source_->width(), source_->height()))
+            shown_ = QImage(source_->width(), source_->height(), QImage::Format_RGB32);
+        copyFromSource(shown_.rect());
+        stale_ = false;
+    }
+    return shown_;
+}
 
 QImage TSkinImage::renderedPicture() const
 {
@@ -60,11 +96,20 @@ QImage TSkinImage::renderedPicture() const
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QImage picture = shownImage();
+    const QImage& picture = shownImage();
     if (!picture.isNull())
-        painter.drawImage(event->rect(), picture, event->rect());
+        for (const QRect& r : event->region())
+            painter.drawImage(r, picture, r);
     if (band_.isValid())
         DrawBand(painter, band_);
+}
+
+void TSkinImage::hideEvent(QHideEvent* event)
+{
+    // Off screen the bitmap is enough; the copy is made again when shown.
+    if (source_)
+        shown_ = QImage();
+    QWidget::hideEvent(event);
 }
 
 void TSkinImage::routeMouse(QMouseEvent* event)

@@ -1,10 +1,13 @@
 #pragma once
-// The image control of a skin page: shows the page's work bitmap itself (no
-// copy: pages are large and many) at its own size, with the rubber band drawn
-// over it, and hands mouse down, move and up to the page.
+// The image control of a skin page: shows the page's work bitmap at its own
+// size, with the rubber band drawn over it, and hands mouse down, move and up
+// to the page. While shown it keeps the picture in the backing store's pixel
+// format, brought up to date only where the page changed, so painting is a
+// plain copy; a hidden control keeps no such copy.
 #include "image/Bitmap24.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 class TSkin;
@@ -17,6 +20,8 @@ public:
     // Shows the bitmap, which must outlive the picture or be released first;
     // resizes to it, clears the selection band and repaints.
     void assignPicture(const Bitmap24& bitmap);
+    // The shown bitmap changed inside area only: repaints just that.
+    void showChanges(const Bitmap24& bitmap, const QRegion& area);
     // The bitmap is going away: keep showing a private copy of it.
     void releasePicture();
     // The rubber band drawn over the picture; an empty rectangle removes it.
@@ -36,13 +41,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A second press in quick succession arrives as a double click: it is a press like any other.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void routeMouse(QMouseEvent* event);
-    QImage shownImage() const;
+    // The display copy, brought up to date with the bitmap where needed.
+    const QImage& shownImage() const;
+    void copyFromSource(const QRect& area) const;
 
     const Bitmap24* source_ = nullptr;
-    QImage ownCopy_; // after releasePicture
+    // The picture in the backing store's format; null or stale until painted.
+    mutable QImage shown_;
+    mutable bool stale_ = true;
     QRect band_;
     TSkin* page_ = nullptr;
 };

@@ -394,6 +394,11 @@ void DrawSwatch(TSkin* page, TSkinButton* button)
 
 } // namespace
 
+QRect SliderDrawnArea(const TSkinButton* button)
+{
+    return ToQRect(button->thumb.rect) | ToQRect(SliderFill(nullptr, button));
+}
+
 void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
 {
     if (button->colour == NO_COLOUR)
@@ -471,7 +476,11 @@ static int StoredAlpha(int alpha)
 
 void SetButtonColour(TSkin* page, const QString& name, uint32_t colour, int tintAlpha, bool flush)
 {
-    TSkinButton* button = FindButton(page, name);
+    SetButtonColour(page, FindButton(page, name), colour, tintAlpha, flush);
+}
+
+void SetButtonColour(TSkin* page, TSkinButton* button, uint32_t colour, int tintAlpha, bool flush)
+{
     if (!button)
         return;
     const int alpha = StoredAlpha(tintAlpha);

@@ -319,8 +319,14 @@ void FlushImage(TSkin* page, bool force)
 {
     if (!page || !(force || page->dirty))
         return;
-    if (page->image && page->workBitmap)
-        page->image->assignPicture(*page->workBitmap);
+    // A forced flush shows the whole bitmap; otherwise only what was drawn.
+    if (page->image && page->workBitmap) {
+        if (force || page->changedArea.isEmpty())
+            page->image->assignPicture(*page->workBitmap);
+        else
+            page->image->showChanges(*page->workBitmap, page->changedArea);
+    }
+    page->changedArea = QRegion();
     page->dirty = false;
 }
 
