@@ -12,6 +12,8 @@
 #include "util/ProgramFolder.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,15 @@ int MeasureSeconds()
 {
     const int seconds = qEnvironmentVariableIntValue("BENCH_SECONDS");
     return seconds > 0 ? seconds : 30;
+}
+
+// Runs the event loop as the program does between events (a pumping wait
+// would add wake-ups of its own).
+void RunEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Paint events of one control.
@@ -121,7 +132,7 @@ void Measure(benchmark::State& state, const Lighting& lighting)
         shown.picture->installEventFilter(&paints);
         const int seconds = MeasureSeconds();
         const double cpuBefore = ProcessCpuMs();
-        WaitPumping(seconds * 1000);
+        RunEventLoopFor(seconds * 1000);
         const double cpuMs = ProcessCpuMs() - cpuBefore;
         shown.picture->removeEventFilter(&paints);
         const double percent = cpuMs / (seconds * 10.0);
@@ -134,6 +145,29 @@ void Measure(benchmark::State& state, const Lighting& lighting)
         std::fflush(stdout);
     }
 }
+
+// The floor: the same shown window with the picture's timer stopped.
+void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
+{
+    ShownBacklightPage shown;
+    if (!shown.picture) {
+        state.SkipWithError("the main window did not show the keyboard picture");
+        return;
+    }
+    for (auto _ : state) {
+        shown.light(kStill);
+        Keyboard()->SnapshotTimer().stop();
+        const int seconds = MeasureSeconds();
+        const double cpuBefore = ProcessCpuMs();
+        RunEventLoopFor(seconds * 1000);
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        state.counters["cpu_percent"] = cpuMs / (seconds * 10.0);
+        std::printf("for comparison, the shown window without the picture refresh: %.2f %% of a core over %d s\n",
+                    cpuMs / (seconds * 10.0), seconds);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PictureUnchangedSnapshot(benchmark::State& state) { Measure(state, kStill); }
 BENCHMARK(BM_PictureUnchangedSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);

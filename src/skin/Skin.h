@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -164,6 +165,12 @@ public:
     QString maskPath;
     Bitmap24Ptr workBitmap;
     QFont workFont; // the work canvas's font
+    // The pixel runs a tint recolours in an area, where the colour mask
+    // decides (it never changes): found once per area, not on every redraw.
+    struct TintRun {
+        int y, x0, x1;
+    };
+    std::map<std::array<int, 4>, std::vector<TintRun>> tintRuns;
 
     // Screen position of the mouse event being handled; the live cursor
     // position is read when no event is being handled.

@@ -64,11 +64,15 @@ void TSkinImage::showSelection(const QRect& band)
 void TSkinImage::copyFromSource(const QRect& area) const
 {
     const QRect r = area.intersected(shown_.rect()).intersected(source_->rect());
+    if (r.isEmpty())
+        return;
+    uchar* bits = shown_.bits();
+    const qsizetype stride = shown_.bytesPerLine();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const uint8_t* from = source_->pixel(r.left(), y);
-        auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y)) + r.left();
+        auto* to = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
         for (int x = 0; x < r.width(); ++x, from += 3)
-            to[x] = qRgb(from[2], from[1], from[0]);
+            to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
     }
 }
 
