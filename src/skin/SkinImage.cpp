@@ -23,7 +23,7 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
 void TSkinImage::assignPicture(const Bitmap24& bitmap)
 {
     source_ = &bitmap;
-    stale_ = true;
+    ownCopy_ = QImage();
     band_ = QRect();
     const QSize size(bitmap.width(), bitmap.height());
     if (this->size() != size)
@@ -38,20 +38,14 @@ void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area)
         assignPicture(bitmap);
         return;
     }
-    const QRegion inside = area.intersected(rect());
-    if (inside.isEmpty())
-        return;
-    if (!stale_ && !shown_.isNull())
-        for (const QRect& r : inside)
-            copyFromSource(r);
-    update(inside);
+    update(area.intersected(rect()));
 }
 
 void TSkinImage::releasePicture()
 {
     if (!source_)
         return;
-    shownImage(); // becomes the control's own copy
+    ownCopy_ = source_->wrap().copy();
     source_ = nullptr;
 }
 
@@ -61,31 +55,7 @@ void TSkinImage::showSelection(const QRect& band)
     update();
 }
 
-void TSkinImage::copyFromSource(const QRect& area) const
-{
-    const QRect r = area.intersected(shown_.rect()).intersected(source_->rect());
-    if (r.isEmpty())
-        return;
-    uchar* bits = shown_.bits();
-    const qsizetype stride = shown_.bytesPerLine();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        const uint8_t* from = source_->pixel(r.left(), y);
-        auto* to = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
-        for (int x = 0; x < r.width(); ++x, from += 3)
-            to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
-    }
-}
-
-const QImage& TSkinImage::shownImage() const
-{
-    if (source_ && (stale_ || shown_.isNull())) {
-        if (shown_.size() != QSize(source_->width(), source_->height()))
-            shown_ = QImage(source_->width(), source_->height(), QImage::Format_RGB32);
-        copyFromSource(shown_.rect());
-        stale_ = false;
-    }
-    return shown_;
-}
+QImage TSkinImage::shownImage() const { return source_ ? source_->wrap() : ownCopy_; }
 
 QImage TSkinImage::renderedPicture() const
 {
@@ -100,20 +70,12 @@ QImage TSkinImage::renderedPicture() const
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QImage& picture = shownImage();
+    const QImage picture = shownImage();
     if (!picture.isNull())
         for (const QRect& r : event->region())
             painter.drawImage(r, picture, r);
     if (band_.isValid())
         DrawBand(painter, band_);
-}
-
-void TSkinImage::hideEvent(QHideEvent* event)
-{
-    // Off screen the bitmap is enough; the copy is made again when shown.
-    if (source_)
-        shown_ = QImage();
-    QWidget::hideEvent(event);
 }
 
 void TSkinImage::routeMouse(QMouseEvent* event)

@@ -1,9 +1,9 @@
 #pragma once
-// The image control of a skin page: shows the page's work bitmap at its own
-// size, with the rubber band drawn over it, and hands mouse down, move and up
-// to the page. While shown it keeps the picture in the backing store's pixel
-// format, brought up to date only where the page changed, so painting is a
-// plain copy; a hidden control keeps no such copy.
+// The image control of a skin page: shows the page's work bitmap itself (no
+// copy: pages are large and many) at its own size, with the rubber band drawn
+// over it, and hands mouse down, move and up to the page. Only the parts of
+// the bitmap that changed are painted again, so only they are converted to
+// the screen's pixel format.
 #include "image/Bitmap24.h"
 
 #include <QImage>
@@ -41,18 +41,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A second press in quick succession arrives as a double click: it is a press like any other.
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     void routeMouse(QMouseEvent* event);
-    // The display copy, brought up to date with the bitmap where needed.
-    const QImage& shownImage() const;
-    void copyFromSource(const QRect& area) const;
+    QImage shownImage() const;
 
     const Bitmap24* source_ = nullptr;
-    // The picture in the backing store's format; null or stale until painted.
-    mutable QImage shown_;
-    mutable bool stale_ = true;
+    QImage ownCopy_; // after releasePicture
     QRect band_;
     TSkin* page_ = nullptr;
 };

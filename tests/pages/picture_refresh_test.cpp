@@ -5,6 +5,9 @@
 #include "skin/SkinImage.h"
 #include "util/EventWait.h"
 
+#include <QPixmap>
+#include <QScreen>
+
 namespace {
 
 class PaintCounter : public QObject {
@@ -60,6 +63,15 @@ protected:
         return paints.count;
     }
     TSkin* picture() const { return pages->Picture(); }
+    // What the window system shows of the picture now (its backing store).
+    QImage OnScreen() const
+    {
+        QWidget* image = picture()->image;
+        const QPoint at = image->mapTo(&form, QPoint(0, 0));
+        return form.screen()->grabWindow(form.winId(), at.x(), at.y(), image->width(), image->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 } // namespace
@@ -78,12 +90,12 @@ TEST_F(PictureRefreshTest, WhatIsShownAfterChangedLightsOnlyEqualsAFullRepaint)
 {
     ASSERT_TRUE(picture());
     Light(3, 0, 2);
-    ASSERT_GT(PaintsOverTicks(1), 0); // shown: later changes go into what it shows
-    const QImage first = picture()->image->renderedPicture();
-    PaintsOverTicks(5); // shown again only where lights changed
-    const QImage updated = picture()->image->renderedPicture();
+    const QImage first = OnScreen();
+    ASSERT_GT(PaintsOverTicks(5), 0); // shown again only where lights changed
+    const QImage updated = OnScreen();
     ASSERT_NE(updated, first) << "the lights did not change between ticks";
+    EXPECT_EQ(updated, picture()->image->renderedPicture().convertToFormat(QImage::Format_RGB32));
     RefreshButtons(picture(), QString(), false); // every element drawn again, all of it shown
     QApplication::processEvents();
-    EXPECT_EQ(updated, picture()->image->renderedPicture());
+    EXPECT_EQ(updated, OnScreen());
 }
