@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS  ?= 2
 # Seconds each fuzz target runs under `make fuzz`.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = bmp jpeg skin_ini settings_ini report_descriptor profile macro_library macro_file firmware_hex
+FUZZ_TARGETS = bmp jpeg skin_ini settings_ini report_descriptor profile macro_library macro_file firmware_hex light_sync emulator_memory
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

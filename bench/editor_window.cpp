@@ -10,6 +10,7 @@
 #include "dialogs/FormEdit.h"
 #include "texts/Language.h"
 #include "util/EventWait.h"
+#include "support/StubDevice.h"
 #include "util/ProcessState.h"
 
 #include <QApplication>
@@ -27,25 +28,12 @@ extern char** environ;
 namespace {
 
 // A lighting device that counts the previews it is given.
-class CountingDevice : public TClassDevice {
+class CountingDevice : public StubDevice {
 public:
-    CountingDevice() : TClassDevice(1, 2) { isVirtualDevice = true; }
+    CountingDevice() : StubDevice(1, 2) { isVirtualDevice = true; }
     int previews = 0;
     void ApplyLightSync(const LightSyncRecord* record, bool, bool preview) override { previews += record && preview; }
-    int CommandReportId() override { return 8; }
-    void DeleteDataFiles() override {}
-    QString DeviceImageFile() override { return {}; }
     QString GetDisplayName() override { return QStringLiteral("Bench"); }
-    unsigned LightSyncDeviceTypes() override { return 1; }
-    uint16_t MinFirmwareVersion() override { return 0; }
-    uint16_t MaxFirmwareVersion() override { return 0xFFFF; }
-    QString ProfileFileExtension() override { return {}; }
-    QString ProfileFileTypeName() override { return {}; }
-    bool SupportsFirmwareUpdate() override { return false; }
-    int FirmwareLoaderKind() override { return 0; }
-    QString FirmwareFileMask() override { return {}; }
-    QString FirmwareIdentity() override { return {}; }
-    bool ParseFirmwareFileName(const QString&, int&, uint32_t&) override { return false; }
 };
 
 struct Folders {

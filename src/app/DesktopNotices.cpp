@@ -4,10 +4,12 @@
 #include "device/HidController.h"
 #include "skin/UnitHint.h"
 #include "texts/DesktopTexts.h"
+#include "texts/TextTables.h"
 #include "util/FileIo.h"
 #include "util/ProcessState.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -28,6 +30,26 @@ void ShowLater(DesktopText title, DesktopText message, const QString& argument)
             text = text.arg(argument);
         ShowMessageBox(kMessageHintSkin, text, GetDesktopText(title), QString());
     });
+}
+
+QString DamagedCopyNames(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names << QFileInfo(DamagedCopyPath(path)).fileName();
+    return names.join(QStringLiteral(", "));
+}
+
+void ShowDataFileNotices()
+{
+    const DataFileNotices notices = TakeDataFileNotices();
+    if (IsTerminating())
+        return;
+    if (!notices.replacedFiles.isEmpty())
+        ShowMessageBox(kMessageHintSkin, GetText(kTextDamagedFileReplaced), QString(),
+                       DamagedCopyNames(notices.replacedFiles));
+    if (notices.writeFailed)
+        TellDataFolderUnusable(configDir);
 }
 } // namespace
 
@@ -57,6 +79,11 @@ void TellDataFileNotSaved(const QString& path)
         return;
     storageTold = true;
     ShowLater(DesktopText::DataFolderTitle, DesktopText::DataFileNotSaved, path);
+}
+
+void PostDataFileNotices()
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { ShowDataFileNotices(); });
 }
 
 void TellKeyboardAccessDenied()

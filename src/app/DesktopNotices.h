@@ -15,6 +15,10 @@ void StopWatchingDataFileWrites();
 void TellDataFolderUnusable(const QString& folder);
 // A data file was not saved; quiet after any data folder notice.
 void TellDataFileNotSaved(const QString& path);
+// Tells, after the event loop has started, which damaged data files were
+// replaced by defaults (and where their originals are kept), and a data file
+// write that failed since the last call. Callers may be inside device work.
+void PostDataFileNotices();
 // A keyboard the device table wants is plugged in but cannot be opened.
 void TellKeyboardAccessDenied();
 

@@ -1,7 +1,6 @@
 // Device attach and detach, input dispatch and device selection of the main window.
 #include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
-#include "app/DataFileNotice.h"
 #include "device/HidapiController.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ClassDevice5172.h"

@@ -2,7 +2,6 @@
 // rule, the start step, closing and destruction.
 #include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
-#include "app/DataFileNotice.h"
 #include "app/PlainMessage.h"
 #include "texts/Language.h"
 #include "texts/InterfaceFont.h"

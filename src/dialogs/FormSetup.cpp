@@ -745,7 +745,7 @@ void TFormSetup::ShowWorking()
     TSkin* page = page_.get();
     const MacroRecord& w = GetMacroStore().workingRecord;
     repeatEdit_->setText(QString::number(w.repeatCount ? w.repeatCount : 1));
-    fixedDelayEdit_->setText(QString::number(std::clamp(w.fixedDelay, 1, 1000)));
+    fixedDelayEdit_->setText(QString::number(std::clamp(int(w.fixedDelay), 1, 1000)));
     if (namePermanent_)
         nameEdit_->setText(w.name.Text());
     events_.Show(w.data);

@@ -368,7 +368,7 @@ void TFormSetup::OpenInsertPage(int choice)
         insertDelayEdit_->hide();
         LayOutNumberField(insertPage_.get(), S("Edit_Fixed_Delay"), S("Caption Delay Fixed"), S("Macro_DelayEdit.bmp"),
                           fixedDelay1Edit_);
-        fixedDelay1Edit_->setText(QString::number(std::clamp(insertHeader_.fixedDelay, 1, 1000)));
+        fixedDelay1Edit_->setText(QString::number(std::clamp(int(insertHeader_.fixedDelay), 1, 1000)));
     }
     UpdateMacroButtons();
     UpdateEditButtons();

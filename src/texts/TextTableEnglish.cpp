@@ -290,6 +290,5 @@ const char* const kEnglishTexts[] = {
     /* 282 */ "Zhongzhichengcheng",
     /* 283 */ "Speed passion",
     /* 284 */ "A damaged data file was replaced by defaults. The damaged original is kept as:",
-    /* 285 */ "The data folder cannot be written: changes are not kept.",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

@@ -289,6 +289,5 @@ const char* const kSimplifiedChineseTexts[] = {
     /* 282 */ "众志成城",
     /* 283 */ "极速激情",
     /* 284 */ "已损坏的数据文件已替换为默认值。损坏的原文件保存为：",
-    /* 285 */ "无法写入数据文件夹：所做的更改不会被保存。",
 };
 static_assert(std::size(kSimplifiedChineseTexts) == kTextCount);

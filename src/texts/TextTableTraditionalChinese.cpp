@@ -289,6 +289,5 @@ const char* const kTraditionalChineseTexts[] = {
     /* 282 */ "眾志成城",
     /* 283 */ "極速激情",
     /* 284 */ "已損壞的資料檔案已替換為預設值。損壞的原檔案保存為：",
-    /* 285 */ "無法寫入資料資料夾：所做的變更不會被保存。",
 };
 static_assert(std::size(kTraditionalChineseTexts) == kTextCount);

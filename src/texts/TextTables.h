@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 286;
+constexpr int kTextCount = 285;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -28,7 +28,6 @@ constexpr int kTextSecondFontFace = 4;
 
 // Notices about the data files.
 constexpr int kTextDamagedFileReplaced = 284;
-constexpr int kTextDataFolderUnwritable = 285;
 
 struct TextTable {
     int tag;

@@ -10,6 +10,7 @@
 #include "sim/SimHidController.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
+#include "support/PopupChoice.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
 
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,22 +56,6 @@ inline QString Caption(TSkin* page, const char* name)
 
 // Chooses item `index` of the next pop-up menu with the keyboard, once it is
 // open; `opened` (if given) receives the menu's screen rectangle.
-inline void ChooseInNextMenu(int index, QRect* opened = nullptr)
-{
-    QTimer::singleShot(50, [index, opened] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        if (opened)
-            *opened = menu->geometry();
-        const QList<QAction*> actions = menu->actions();
-        if (index >= 0 && index < actions.size())
-            menu->setActiveAction(actions[index]);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(menu, &enter);
-    });
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override

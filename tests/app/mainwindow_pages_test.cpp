@@ -134,10 +134,7 @@ TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
     Start();
     QMenu* menu = form->GetKeyFunctionMenu();
     ASSERT_TRUE(menu);
-    QTimer::singleShot(60, [] {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-    });
+    CloseNextPopup();
     bool called = false;
     form->PopupMenuWithCallback(menu, page(), "Profile Select", false, [&called](intptr_t) { called = true; });
     EXPECT_FALSE(called);

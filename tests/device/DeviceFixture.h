@@ -2,6 +2,7 @@
 // A device object of the keyboard's interface, attached to an emulated
 // keyboard through the simulated HID controller.
 #include "device/ClassDevice.h"
+#include "support/StubDevice.h"
 #include "device/DeviceMatch.h"
 #include "sim/KeyboardEmulator.h"
 #include "sim/SimHidController.h"
@@ -11,10 +12,10 @@
 
 inline constexpr VendorInterface kKeyboardInterface{0x062A, 0x8519, 0xFF19, 0xFF19, 64, 8};
 
-class TestDevice : public TClassDevice {
+class TestDevice : public StubDevice {
 public:
     TestDevice()
-        : TClassDevice(0x062A, 0x8519)
+        : StubDevice(0x062A, 0x8519)
     {
     }
     int attachedCalls = 0;
@@ -23,21 +24,10 @@ public:
     void OnAttached() override { ++attachedCalls; ready = true; }
     void OnDetached() override { ++detachedCalls; }
     bool OnInputReport(int reportId, const uint8_t*, int size) override { return reportId == 8 && size == 63; }
-    int CommandReportId() override { return 8; }
     bool MatchHidDevice(THidDevice& device) override { return MatchesVendorInterface(device, kKeyboardInterface); }
-    void DeleteDataFiles() override {}
-    QString DeviceImageFile() override { return {}; }
     QString GetDisplayName() override { return QStringLiteral("Test"); }
-    unsigned LightSyncDeviceTypes() override { return 1; }
     uint16_t MinFirmwareVersion() override { return 0x0100; }
     uint16_t MaxFirmwareVersion() override { return 0x0199; }
-    QString ProfileFileExtension() override { return {}; }
-    QString ProfileFileTypeName() override { return {}; }
-    bool SupportsFirmwareUpdate() override { return false; }
-    int FirmwareLoaderKind() override { return 0; }
-    QString FirmwareFileMask() override { return {}; }
-    QString FirmwareIdentity() override { return {}; }
-    bool ParseFirmwareFileName(const QString&, int&, uint32_t&) override { return false; }
 };
 
 class AttachedKeyboard : public ::testing::Test {

@@ -91,7 +91,16 @@ TEST_F(AttachedKeyboard, UnsolicitedReportWithTheAwaitedCodeEndsTheWait)
 TEST_F(AttachedKeyboard, UnplugDuringTheWaitEndsItAtOnce)
 {
     keyboard.InjectFault({EmulatorFault::Kind::NoReply, 1, 1, 0, 0});
-    QTimer::singleShot(30, &keyboard, [this] { controller.Unplug(&keyboard); });
+    // Unplugged once the command has reached the keyboard, however loaded the machine.
+    QTimer unplug;
+    unplug.setInterval(5);
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (Outputs().empty())
+            return;
+        unplug.stop();
+        controller.Unplug(&keyboard);
+    });
+    unplug.start();
     const auto start = SteadyClock::now();
     EXPECT_FALSE(device.SendCommand(kGetSettings, 0, nullptr, 0));
     EXPECT_LT(Elapsed(start), milliseconds(500));

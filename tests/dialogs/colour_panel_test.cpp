@@ -138,7 +138,7 @@ TEST_F(LightSyncDialogTest, DraggingInTheFieldPreviewsEachMove)
         QApplication::sendEvent(field, &move);
         EXPECT_NE(f->ColourPanel()->Current(), first);
         ASSERT_EQ(Keyboard().calls.size(), 2u);
-        EXPECT_EQ(Keyboard().calls[0].record.colour, first);
+        EXPECT_EQ(uint32_t(Keyboard().calls[0].record.colour), first);
         EXPECT_EQ(Keyboard().calls[1].record.colour, f->ColourPanel()->Current());
     });
 }

@@ -54,8 +54,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    KeyboardEmulator emulator; // outlives the table, which unhooks it
     FakeHidrawTable table;
-    KeyboardEmulator emulator;
     std::unique_ptr<HidapiController> controller;
     RecordingWindowSide window;
     std::unique_ptr<TClassDevice5172> device;

@@ -156,28 +156,29 @@ int CleanTransferCount(Sequence s)
 struct FaultCase {
     const char* name;
     EmulatorFault::Kind kind;
-    bool waitsForTimeout;
+    int settleMs; // for what the fault still has in flight when the run ends
 };
 
 const FaultCase kFaults[] = {
-    {"unplug", EmulatorFault::Kind::UnplugAtTransfer, false},
-    {"corrupt reply", EmulatorFault::Kind::OtherReplyCode, true}, // ignored: the command times out
-    {"corrupt feature report", EmulatorFault::Kind::WrongFeatureReportId, false},
-    {"dropped reply", EmulatorFault::Kind::NoReply, true},
-    {"late reply", EmulatorFault::Kind::LateReply, true},
+    {"unplug", EmulatorFault::Kind::UnplugAtTransfer, 0},
+    {"corrupt reply", EmulatorFault::Kind::OtherReplyCode, 0}, // ignored: the command times out
+    {"corrupt feature report", EmulatorFault::Kind::WrongFeatureReportId, 0},
+    {"dropped reply", EmulatorFault::Kind::NoReply, 0},
+    {"late reply", EmulatorFault::Kind::LateReply, 200},
 };
 
-// The indices a fault is put at: every transfer when a fault costs no
-// time-out; with the full reply time-out per run, a middle transfer only.
-std::vector<int> Indices(int transfers, bool waitsForTimeout)
+std::vector<int> EveryIndex(int transfers)
 {
-    if (waitsForTimeout)
-        return {(transfers + 1) / 2};
     std::vector<int> indices;
     for (int i = 1; i <= transfers; ++i)
         indices.push_back(i);
     return indices;
 }
+
+// While a fault is in, a command gives up after this instead of the full
+// reply time-out, so a time-out can be tried at every transfer; the
+// recovery afterwards runs with the normal one.
+constexpr auto kSweepReplyTimeout = std::chrono::milliseconds(100);
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<Sequence, int>> {};
 
@@ -189,12 +190,12 @@ TEST_P(FaultSweep, EveryTransferIndex)
     const FaultCase& fault = kFaults[faultIndex];
     const int transfers = CleanTransferCount(sequence);
     ASSERT_GT(transfers, 0);
-    const auto lateBy = std::chrono::duration_cast<std::chrono::milliseconds>(kReplyTimeout) + std::chrono::milliseconds(300);
-    const auto bound = fault.waitsForTimeout ? kReplyTimeout + std::chrono::seconds(2) : std::chrono::seconds(2);
+    const auto lateBy = kSweepReplyTimeout + std::chrono::milliseconds(50);
+    const auto bound = std::chrono::seconds(2);
     // One keyboard and device object for the whole sweep: each run starts
     // from what the previous fault and its recovery left.
     Rig rig;
-    for (int at : Indices(transfers, fault.waitsForTimeout)) {
+    for (int at : EveryIndex(transfers)) {
         SCOPED_TRACE(testing::Message() << Name(sequence) << ", " << fault.name << " at transfer " << at << " of "
                                         << transfers);
         if (sequence == Sequence::Attach && rig.controller.DeviceOf(&rig.emulator)) {
@@ -203,11 +204,13 @@ TEST_P(FaultSweep, EveryTransferIndex)
         }
         ASSERT_TRUE(rig.Prepare(sequence, at));
         rig.emulator.InjectFault({fault.kind, at, 1, int(lateBy.count()), 0x55});
+        rig.device->SetReplyTimeout(kSweepReplyTimeout);
         const auto start = Clock::now();
         rig.Run(sequence);
         EXPECT_LT(Clock::now() - start, bound);
+        rig.device->SetReplyTimeout(kReplyTimeout);
         rig.ExpectDataFilesWhole();
-        rig.ExpectUsableAfterwards(fault.waitsForTimeout ? 500 : 0);
+        rig.ExpectUsableAfterwards(fault.settleMs);
         if (HasFailure())
             break; // one failing index says enough
     }

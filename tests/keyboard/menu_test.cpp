@@ -87,7 +87,7 @@ TEST(KeyFunctionMenu, EveryLeafCarriesATemplateWithItsCaption)
         }
         // Nothing after the last event; an editor template keeps its first 0xC00A word.
         for (int i = std::max<int>(item.assignment.eventCount, 1); i < kMaxMacroEvents; ++i) {
-            EXPECT_EQ(item.assignment.events[i], 0) << item.name.toStdString() << " word " << i;
+            EXPECT_EQ(int(item.assignment.events[i]), 0) << item.name.toStdString() << " word " << i;
         }
     });
     EXPECT_EQ(leaves, 65);

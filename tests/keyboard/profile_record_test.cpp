@@ -16,12 +16,12 @@ TEST_F(ProfileDefaults, SettingsMapSlotsAndNames)
         SCOPED_TRACE(i);
         const ProfileRecord& r = profiles.records[i];
         EXPECT_EQ(std::memcmp(&r.deviceSettings.settings, expectedSettings, 22), 0);
-        EXPECT_EQ(r.deviceSettings.blockSum, Sum16(0x8032, expectedSettings, 22));
+        EXPECT_EQ(uint16_t(r.deviceSettings.blockSum), Sum16(0x8032, expectedSettings, 22));
         EXPECT_EQ(r.profileName.Text(), QStringLiteral("PROFILE%1").arg(i + 1));
         EXPECT_EQ(r.profileName.At(20), 0); // code unit at offset 40
         EXPECT_TRUE(r.programPath.IsEmpty());
-        EXPECT_EQ(r.repeatDelay, 1);
-        EXPECT_EQ(r.repeatRate, 31);
+        EXPECT_EQ(int(r.repeatDelay), 1);
+        EXPECT_EQ(int(r.repeatRate), 31);
         EXPECT_EQ(r.userColour, 0);
         EXPECT_TRUE(HasValidRecordSum(r));
         for (int k = 0; k < kKeySlotCount; ++k) {
@@ -58,12 +58,12 @@ TEST_F(ProfileDefaults, IndexRules)
     profiles.records[2].repeatRate = 5;
     profiles.records[4].repeatRate = 5;
     profiles.SetProfileDefaults(5); // nothing
-    EXPECT_EQ(profiles.records[4].repeatRate, 5);
+    EXPECT_EQ(int(profiles.records[4].repeatRate), 5);
     profiles.SetProfileDefaults(2);
     EXPECT_EQ(profiles.records[2].repeatRate, 31);
-    EXPECT_EQ(profiles.records[4].repeatRate, 5);
+    EXPECT_EQ(int(profiles.records[4].repeatRate), 5);
     profiles.SetProfileDefaults(-1);
-    EXPECT_EQ(profiles.records[4].repeatRate, 31);
+    EXPECT_EQ(int(profiles.records[4].repeatRate), 31);
 }
 
 TEST(ProfileSums, RecordSumCoversEverythingButItself)

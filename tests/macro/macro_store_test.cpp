@@ -366,7 +366,7 @@ TEST_F(MacroStoreOps, AdoptNamelessFindsOrAddsAndResetsTheSettings)
         EXPECT_EQ(record.name.Text(), c.expectedName);
         EXPECT_EQ(record.repeatCount, c.repeatCount);
         EXPECT_EQ(record.recordFlags, 0x05);
-        EXPECT_EQ(record.fixedDelay, 20);
+        EXPECT_EQ(int(record.fixedDelay), 20);
         EXPECT_EQ(record.repeatTimes, c.times);
         EXPECT_EQ(record.repeatUntilPressed, c.until);
         EXPECT_EQ(record.repeatWhileHeld, c.held);

@@ -2,6 +2,7 @@
 // emulated keyboard's traffic: what a preview sends for each kind of edit,
 // and that key assignments wait for Apply.
 #include "PagesFixture.h"
+#include "support/PopupChoice.h"
 #include "skin/SkinKinds.h"
 #include "texts/TextTables.h"
 
@@ -19,19 +20,6 @@ int FindKeyWithMatrixCode(const KeyboardLayout& layout, int code)
         if (layout.keyMatrixMap[size_t(i)] == code + 1)
             return i;
     return -1;
-}
-
-// Picks the item at index in the next pop-up menu that opens.
-void ChooseInNextMenu(int index)
-{
-    QTimer::singleShot(50, [index] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        menu->setActiveAction(menu->actions().value(index));
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(menu, &enter);
-    });
 }
 } // namespace
 
@@ -124,14 +112,14 @@ TEST_F(PagesTest, RepeatDelaySlowEndIsTheLongestDelayAndNothingIsSent)
     for (const Case& c : cases) {
         const size_t mark = Mark();
         ClickAt(page, QPoint(c.x, y));
-        EXPECT_EQ(Selected().repeatDelay, c.delay);
+        EXPECT_EQ(int(Selected().repeatDelay), c.delay);
         EXPECT_TRUE(FindButton(page, "Repeat Delay Caption")->caption.endsWith(c.caption));
         EXPECT_TRUE(Commands(mark).empty());
     }
     // The speed runs the same way as its captions: slow on the left.
     const TRect speed = FindButton(page, "Repeat Speed")->main.rect;
     ClickAt(page, QPoint(speed.right - 2, (speed.top + speed.bottom) / 2));
-    EXPECT_EQ(Selected().repeatRate, 31);
+    EXPECT_EQ(int(Selected().repeatRate), 31);
     EXPECT_TRUE(FindButton(page, "Repeat Speed Caption")->caption.endsWith("...30.00 T/S."));
 }
 

@@ -1,5 +1,6 @@
 // Skinned pop-up menus: item measures, the dark look as drawn, the panel
 // picture mixed from what lies behind, sub-menus and opening at an element.
+#include "support/PopupChoice.h"
 #include "skin/SkinMenu.h"
 #include "SkinFixture.h"
 #include "util/ProcessState.h"
@@ -143,15 +144,13 @@ TEST(SkinMenu, OpensUnderItsElementAtLeastAsWideAndReportsTheChoice)
     int width = 0;
     QPoint topLeft;
     bool showing = false;
-    QTimer::singleShot(50, [&] {
-        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            width = popup->width();
-            topLeft = popup->pos();
-            showing = IsPopupMenuShowing();
-            popup->setActiveAction(b);
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(popup, &enter);
-        }
+    WhenPopupShows([&](QMenu* popup) {
+        width = popup->width();
+        topLeft = popup->pos();
+        showing = IsPopupMenuShowing();
+        popup->setActiveAction(b);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(popup, &enter);
     });
     QAction* chosen = PopupSkinMenuAtElement(&menu, page.get(), "Pick", false);
     EXPECT_EQ(chosen, b);
