@@ -146,7 +146,8 @@ public:
 
     Bitmap24Ptr normalBitmap, overBitmap, downBitmap, disableBitmap, hideBitmap, colorMaskBitmap;
     TSkinEvent onClick;
-    std::array<Bitmap24Ptr, ARROW_COUNT> arrowBitmaps;
+    // Shared by every page of the skin folder (decoded once).
+    std::array<std::shared_ptr<const Bitmap24>, ARROW_COUNT> arrowBitmaps;
     std::array<uint32_t, ARROW_COUNT> arrowKeyColors{};
     QTimer leaveTimer; // the mouse-leave timer; active while it runs
     QPointer<QWidget> form;
