@@ -3,8 +3,12 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS  ?= 2
-# Seconds each fuzz target runs under `make fuzz`.
-FUZZ_SECONDS ?= 60
+# Executions of each fuzz target under `make fuzz`; the decoders of whole
+# pictures and pages are slower and run a tenth of that. FUZZ_SECONDS bounds
+# each run in time.
+FUZZ_RUNS ?= 1000000
+FUZZ_SLOW_TARGETS = jpeg skin_ini
+FUZZ_SECONDS ?= 1800
 FUZZ_TARGETS = bmp jpeg skin_ini settings_ini report_descriptor profile macro_library macro_file firmware_hex light_sync emulator_memory
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -36,18 +40,19 @@ test-sanitize: deps
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
-# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS on a
+# Builds the libFuzzer targets with clang and runs each for FUZZ_RUNS executions on a
 # copy of its seed corpus (new inputs land in $(FUZZ_BUILD)/corpus/).
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja $(LAUNCHER) -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
-	  $(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  runs=$(FUZZ_RUNS); case " $(FUZZ_SLOW_TARGETS) " in *" $$t "*) runs=$$(($(FUZZ_RUNS) / 10));; esac; \
+	  echo "== fuzz_$$t ($$runs runs)"; \
+	  $(FUZZ_BUILD)/bin/fuzz_$$t -runs=$$runs -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; \
 	  status=$$?; \
-	  grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY" $(FUZZ_BUILD)/fuzz_$$t.log; \
+	  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|ERROR|SUMMARY" $(FUZZ_BUILD)/fuzz_$$t.log; \
 	  if [ $$status -ne 0 ]; then echo "fuzz_$$t failed: see $(FUZZ_BUILD)/fuzz_$$t.log"; exit 1; fi; \
 	done
 

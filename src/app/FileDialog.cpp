@@ -1,4 +1,5 @@
 #include "app/FileDialog.h"
+#include "skin/WindowStacking.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
 
@@ -23,7 +24,8 @@ void WaitMouseReleaseAfterDialog(const QWidget* window)
 QString RunFileDialog(QWidget* window, bool save, const QString& start, const QString& filter,
                       const QString& defaultSuffix)
 {
-    QFileDialog dialog(window, QString(), start, filter);
+    // Over the update window when it asks for the file, not behind it.
+    QFileDialog dialog(DialogOwner(window), QString(), start, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (!save)
         dialog.setFileMode(QFileDialog::ExistingFile);

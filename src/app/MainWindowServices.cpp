@@ -5,6 +5,7 @@
 #include "skin/BalloonHint.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
+#include "update/FormUpdate.h"
 #include "util/ProcessState.h"
 
 // --- nested disabling ---
@@ -46,11 +47,12 @@ void TForm1::CloseWindows(bool mainToo)
         close();
         return;
     }
-    // The macro manager and update windows join here once they exist.
+    // The macro manager joins here once it exists.
     if (TFormHint* box = MessageBoxForm(); box && box->isVisible())
         box->reject();
     if (TFormEdit* editor = FormEdit(); editor && editor->isVisible())
         editor->reject();
+    FormUpdate()->CloseWindow();
 }
 
 QString TForm1::GetSkinDir() const { return skinDir; }

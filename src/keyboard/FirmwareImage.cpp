@@ -14,7 +14,7 @@ constexpr uint8_t kAfterIdentity = 0x02;
 constexpr int kRecordOverhead = 5; // count, two address bytes, type, sum
 constexpr uint8_t kDataRecord = 0;
 
-int HexDigit(char c)
+constexpr int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -24,6 +24,14 @@ int HexDigit(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+// The value of a hexadecimal digit by character, -1 for any other character.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+    std::array<int8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = static_cast<int8_t>(HexDigit(static_cast<char>(c)));
+    return table;
+}();
 
 void ComputeSum(FirmwareImage& image) { image.imageSum = Sum16(0, image.bytes.data(), image.bytes.size()); }
 
@@ -35,9 +43,9 @@ bool ParseRecord(FirmwareImage& image, const char* line, size_t length)
     uint8_t record[fw::kMaxHexLine / 2];
     const size_t count = (length - 1) / 2;
     for (size_t i = 0; i < count; ++i) {
-        const int high = HexDigit(line[1 + 2 * i]);
-        const int low = HexDigit(line[2 + 2 * i]);
-        if (high < 0 || low < 0)
+        const int8_t high = kHexValue[static_cast<uint8_t>(line[1 + 2 * i])];
+        const int8_t low = kHexValue[static_cast<uint8_t>(line[2 + 2 * i])];
+        if ((high | low) < 0)
             return false;
         record[i] = static_cast<uint8_t>(high << 4 | low);
     }
@@ -52,6 +60,23 @@ bool ParseRecord(FirmwareImage& image, const char* line, size_t length)
         return false;
     std::memcpy(image.bytes.data() + address, record + 4, record[0]);
     return true;
+}
+
+// One line without its line feed; carriage returns in it are dropped.
+bool ParseLine(FirmwareImage& image, const char* line, size_t length)
+{
+    if (!std::memchr(line, '\r', length))
+        return ParseRecord(image, line, length);
+    std::array<char, fw::kMaxHexLine> kept;
+    size_t used = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (line[i] == '\r')
+            continue;
+        if (used == kept.size())
+            return false; // longer than a line can be
+        kept[used++] = line[i];
+    }
+    return ParseRecord(image, kept.data(), used);
 }
 
 bool HasHexExtension(const QString& name)
@@ -100,26 +125,15 @@ uint32_t FirmwareImage::StoredChecksum() const
 bool ParseHexText(FirmwareImage& image, const char* text, size_t length)
 {
     image.bytes.fill(0xFF);
-    std::array<char, fw::kMaxHexLine> line;
-    size_t used = 0;
-    bool overlong = false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c == '\r')
-            continue;
-        if (c == '\n') {
-            if (overlong || !ParseRecord(image, line.data(), used))
-                return false;
-            used = 0;
-            continue;
-        }
-        if (used == line.size())
-            overlong = true;
-        else
-            line[used++] = c;
+    size_t at = 0;
+    while (at < length) {
+        const char* line = text + at;
+        const auto* feed = static_cast<const char*>(std::memchr(line, '\n', length - at));
+        const size_t lineLength = feed ? size_t(feed - line) : length - at;
+        if (!ParseLine(image, line, lineLength))
+            return false;
+        at += lineLength + 1; // a final line feed adds no line
     }
-    if (overlong || (used > 0 && !ParseRecord(image, line.data(), used)))
-        return false;
     ComputeSum(image);
     return true;
 }

@@ -48,13 +48,22 @@ MacroStore::MacroStore()
 
 QString MacroStore::LibraryPath() { return configDir + kMacroLibraryFileName; }
 
+std::optional<MacroLibraryImage> ParseMacroLibrary(const QByteArray& bytes)
+{
+    MacroLibraryImage library;
+    if (size_t(bytes.size()) != sizeof library)
+        return std::nullopt;
+    std::memcpy(&library, bytes.constData(), sizeof library);
+    if (library.count > kMaxMacros || library.checksum != MacroLibraryChecksum(library))
+        return std::nullopt;
+    return library;
+}
+
 void MacroStore::Load(bool showInList)
 {
-    MacroLibraryImage file;
-    bool valid = ReadFileExact(LibraryPath(), &file, sizeof file) && file.count <= kMaxMacros &&
-                 file.checksum == MacroLibraryChecksum(file);
-    if (valid) {
-        image_ = file;
+    const auto bytes = ReadWholeFile(LibraryPath(), kMacroLibraryFileSize);
+    if (const auto library = bytes ? ParseMacroLibrary(*bytes) : std::nullopt) {
+        image_ = *library;
     } else {
         KeepDamagedCopy(LibraryPath()); // nothing when it was missing
         std::memset(&image_, 0, sizeof image_);

@@ -5,6 +5,7 @@
 // store works (and is tested) without a window.
 #include "macro/MacroRecord.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +35,9 @@ static_assert(offsetof(MacroFileImage, checksum) == 300);
 
 uint16_t MacroLibraryChecksum(const MacroLibraryImage& image);
 uint16_t MacroFileChecksum(const MacroRecord& record);
+// The library held by the bytes of a macro.qam file, or nothing when they are
+// not exactly one library with a count of at most 100 and a matching checksum.
+std::optional<MacroLibraryImage> ParseMacroLibrary(const QByteArray& bytes);
 // .macro files: the record and its checksum. Reading refuses a file that is
 // not exactly 302 bytes or whose checksum does not match.
 bool WriteMacroFile(const QString& path, const MacroRecord& record);

@@ -9,9 +9,10 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'X', 'K', 'M'};
-constexpr uint16_t kFormatVersion = 1;
+constexpr uint16_t kFormatVersion = 2;
+constexpr uint16_t kFormatWithoutFirmwareVersion = 1;
 constexpr int kHeaderLength = 8;
-constexpr int kCrcOffset = kHeaderLength + emu::kMemorySize;
+constexpr int kFirmwareVersionOffset = kHeaderLength + emu::kMemorySize;
 
 uint16_t Le16(const QByteArray& bytes, int at)
 {
@@ -31,32 +32,40 @@ uint16_t Crc(const QByteArray& bytes, int length)
 
 } // namespace
 
-QByteArray EncodeEmulatorMemory(const EmulatorMemory& memory)
+QByteArray EncodeEmulatorMemory(const EmulatorKeptState& state)
 {
     QByteArray bytes;
     bytes.reserve(kEmulatorMemoryFileLength);
     bytes.append(kMagic, sizeof kMagic);
     AppendLe16(bytes, kFormatVersion);
     AppendLe16(bytes, static_cast<uint16_t>(emu::kMemorySize));
-    bytes.append(reinterpret_cast<const char*>(memory.data()), static_cast<qsizetype>(memory.size()));
-    AppendLe16(bytes, Crc(bytes, kCrcOffset));
+    bytes.append(reinterpret_cast<const char*>(state.memory.data()), static_cast<qsizetype>(state.memory.size()));
+    AppendLe16(bytes, state.firmwareVersion);
+    AppendLe16(bytes, Crc(bytes, int(bytes.size())));
     return bytes;
 }
 
-std::optional<EmulatorMemory> DecodeEmulatorMemory(const QByteArray& bytes)
+std::optional<EmulatorKeptState> DecodeEmulatorMemory(const QByteArray& bytes)
 {
-    if (bytes.size() != kEmulatorMemoryFileLength || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+    // Files written before the firmware version was kept are one field shorter.
+    const int length = int(bytes.size());
+    const uint16_t expectedFormat = length == kEmulatorMemoryFileLengthV1 ? kFormatWithoutFirmwareVersion : kFormatVersion;
+    if ((length != kEmulatorMemoryFileLength && length != kEmulatorMemoryFileLengthV1) ||
+        std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
-    if (Le16(bytes, 4) != kFormatVersion || Le16(bytes, 6) != emu::kMemorySize)
+    if (Le16(bytes, 4) != expectedFormat || Le16(bytes, 6) != emu::kMemorySize)
         return std::nullopt;
-    if (Le16(bytes, kCrcOffset) != Crc(bytes, kCrcOffset))
+    const int crcOffset = length - 2;
+    if (Le16(bytes, crcOffset) != Crc(bytes, crcOffset))
         return std::nullopt;
-    EmulatorMemory memory{};
-    std::memcpy(memory.data(), bytes.constData() + kHeaderLength, memory.size());
-    return memory;
+    EmulatorKeptState state;
+    std::memcpy(state.memory.data(), bytes.constData() + kHeaderLength, state.memory.size());
+    if (expectedFormat == kFormatVersion)
+        state.firmwareVersion = Le16(bytes, kFirmwareVersionOffset);
+    return state;
 }
 
-std::optional<EmulatorMemory> LoadEmulatorMemory(const QString& path)
+std::optional<EmulatorKeptState> LoadEmulatorMemory(const QString& path)
 {
     const auto bytes = ReadWholeFile(path, kEmulatorMemoryFileLength);
     if (!bytes)
@@ -64,10 +73,10 @@ std::optional<EmulatorMemory> LoadEmulatorMemory(const QString& path)
     return DecodeEmulatorMemory(*bytes);
 }
 
-bool SaveEmulatorMemory(const QString& path, const EmulatorMemory& memory)
+bool SaveEmulatorMemory(const QString& path, const EmulatorKeptState& state)
 {
     // The data folder may have been removed since the keyboard was plugged in.
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    return WriteFileAtomic(path, EncodeEmulatorMemory(memory));
+    return WriteFileAtomic(path, EncodeEmulatorMemory(state));
 }

@@ -39,6 +39,7 @@ KeyboardEmulator::KeyboardEmulator(QObject* parent)
     , bootLoader_({[this] { emit UnplugRequested(); },
                    [this](uint16_t version, int downMs) {
                        SetVersion(version);
+                       SaveKeptState(); // the new firmware stays after a power cycle
                        emit RestartRequested(downMs);
                    }})
 {
@@ -360,7 +361,8 @@ bool KeyboardEmulator::KeepMemoryIn(const QString& path)
         LoadFactoryData(); // and a whole file in place of a missing or damaged one
         return false;
     }
-    memory_ = *kept;
+    memory_ = kept->memory;
+    SetVersion(kept->firmwareVersion);
     return true;
 }
 
@@ -373,8 +375,15 @@ void KeyboardEmulator::StoredMemoryChanged()
         unsavedChanges_ = true;
         return;
     }
+    SaveKeptState();
+}
+
+void KeyboardEmulator::SaveKeptState()
+{
+    if (memoryFile_.isEmpty())
+        return;
     unsavedChanges_ = false;
-    if (!SaveEmulatorMemory(memoryFile_, memory_))
+    if (!SaveEmulatorMemory(memoryFile_, {memory_, attributes_.versionNumber}))
         qCWarning(lcEmulator) << "cannot save the keyboard memory to" << memoryFile_;
 }
 

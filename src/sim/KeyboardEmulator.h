@@ -113,10 +113,11 @@ public:
     void LoadFactoryData();
 
     // --- memory kept between runs (off unless asked for) ---
-    // Takes the stored memory from the file (factory contents, saved at once,
-    // when it is missing or damaged) and from now on saves it after every change
-    // that is complete: at the end of a write session, after a reset, a
-    // change made on the keyboard, or a write outside a session.
+    // Takes the stored memory and the firmware version from the file (factory
+    // contents and the current version, saved at once, when it is missing or
+    // damaged) and from now on saves them after every change that is complete:
+    // at the end of a write session, after a reset, a change made on the
+    // keyboard, a write outside a session, or a restart into new firmware.
     // True when the file held a memory.
     bool KeepMemoryIn(const QString& path);
     // Stops saving; the file is left as it is.
@@ -191,6 +192,8 @@ private:
     void EndPreview();
     // Saves the memory when it is kept in a file and no write session is open.
     void StoredMemoryChanged();
+    // Writes memory and firmware version to the file, when there is one.
+    void SaveKeptState();
     uint8_t* Stored(int address) { return memory_.data() + address; }
 
     HidAttributes attributes_{emu::kVendorId, emu::kProductId, emu::kDefaultVersion};

@@ -1,4 +1,5 @@
 #include "skin/UnitHint.h"
+#include "skin/WindowStacking.h"
 
 #include "texts/TextTables.h"
 #include "skin/SkinImage.h"
@@ -105,6 +106,7 @@ int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, c
     page_ = CreateSkin(skinDir, skinFile, this, Image1, [this](TSkin* p, TSkinButton* b) { OnSkinClick(p, b); }, 0, 0,
                        0, 0);
     if (page_) {
+        StackOverActiveWindow(this);
         PlaceWindow(page_.get(), PlacementArea(), true, kWhite);
         StyleElements(message, title, note);
         RefreshButtons(page_.get(), QString(), false);

@@ -4,6 +4,7 @@
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
+#include "skin/WindowStacking.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
 #include "util/VersionText.h"
@@ -64,7 +65,18 @@ TFormUpdate::~TFormUpdate() = default;
 void TFormUpdate::reject()
 {
     // No closing from the keyboard while the keyboard is being written.
-    if (!IsFirmwareUpdateRunning() && !updateRunActive_)
+    if (!IsFirmwareUpdateRunning() && !runActive_)
+        done(kResultCancel);
+}
+
+void TFormUpdate::CloseWindow()
+{
+    if (!isVisible())
+        return;
+    // Leaving the modal loop mid-run would drop the pages the run reports to.
+    if (runActive_)
+        closePending_ = true;
+    else
         done(kResultCancel);
 }
 
@@ -116,7 +128,9 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     if (hooks_.setShellHookActive)
         hooks_.setShellHookActive(false);
     progressShown_ = false;
+    closePending_ = false;
     builtInMode_ = builtIn;
+    StackOverActiveWindow(this);
     setWindowTitle(GetText(kTextUpdateTitle));
     listPage_.reset();
     progressPage_.reset();

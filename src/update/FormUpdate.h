@@ -63,6 +63,9 @@ public:
     static void SetTestHook(std::function<void(TFormUpdate*)> hook);
 
     void reject() override;
+    // Closes the window from outside (with the other dialogs); during an
+    // update run it closes as soon as the run has ended.
+    void CloseWindow();
 
 private:
     void OnSkinClick(TSkin* page, TSkinButton* button);
@@ -78,6 +81,8 @@ private:
     void BuiltinRun();
     void SinkToProgressPage();
     int RunUpdateOn(TClassDevice* device, bool confirmOffered, bool useOffered);
+    // Carries out a CloseWindow that came during the run; true when it did.
+    bool ClosedAfterRun();
 
     UpdateWindowHooks hooks_;
     TSkinImage* Image1 = nullptr; // list page
@@ -92,6 +97,8 @@ private:
     bool progressShown_ = false;
     bool builtInMode_ = false;
     bool updateRunActive_ = false;
+    bool runActive_ = false;    // any of the three runs
+    bool closePending_ = false; // CloseWindow during a run
 };
 
 // The process-wide update window, created by start-up after the others.

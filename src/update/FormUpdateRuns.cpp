@@ -42,6 +42,8 @@ void TFormUpdate::BuildProgressPage()
     SetButtonEnabled(page, kProgressBar, false);
     SetButtonTextStyle(page, kState, QString(), {.align = -1, .looks = UniformLooks(12, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
     SetButtonTextStyle(page, kFileName, QString(), {.align = 0, .looks = UniformLooks(10, 0, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    // The path field takes its font from here.
+    SetButtonTextStyle(page, kPathElement, QString(), {.align = -1, .looks = UniformLooks(10, 0, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = false});
     SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), {.align = 0, .looks = UniformLooks(14, STYLE_BOLD, kRed), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
     RefreshButtons(page, QString(), false);
 }
@@ -65,6 +67,7 @@ void TFormUpdate::ShowProgressPage()
     EditLocalFirmwareName->setCursorPosition(0);
     if (hooks_.placeControlOnElement)
         hooks_.placeControlOnElement(page, kPathElement, EditLocalFirmwareName, true);
+    EditLocalFirmwareName->setTextMargins(6, 0, 6, 0); // off the field's frame
 }
 
 void TFormUpdate::SetCloseEnabled(bool enabled) { SetButtonEnabled(progressPage_.get(), kCloseButtons, enabled); }
@@ -79,13 +82,28 @@ int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool use
 {
     if (!hooks_.runFirmwareUpdate)
         return -1;
-    SetButtonEnabled(progressPage_.get(), kProgressBar, true);
-    const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, progressPage_.get(), confirmOffered,
-                                                useOffered, kProgressBar, kState);
+    TSkin* page = progressPage_.get();
+    // A refused file must not leave the last run's "successful" on the page.
+    SetButtonText(page, kState, QString());
+    SetProgressRange(page, kProgressBar, 0, 100, 0);
+    SetButtonEnabled(page, kProgressBar, true);
+    runActive_ = true;
+    const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, page, confirmOffered, useOffered,
+                                                kProgressBar, kState);
+    runActive_ = false;
     // The keyboard's re-attach brings the main window up; the result stays on top.
     raise();
     activateWindow();
     return result;
+}
+
+bool TFormUpdate::ClosedAfterRun()
+{
+    if (!closePending_)
+        return false;
+    closePending_ = false;
+    done(kResultCancel);
+    return true;
 }
 
 void TFormUpdate::UpdateRun()
@@ -103,12 +121,15 @@ void TFormUpdate::UpdateRun()
         SetButtonText(progressPage_.get(), kFileName, RowText(device));
         RunUpdateOn(device, false, true);
         SinkToProgressPage();
+        if (closePending_)
+            break;
     }
     updateRunActive_ = false;
     CountPendingUpdates();
     SetCloseEnabled(true);
     if (hooks_.clearProgressSink)
         hooks_.clearProgressSink();
+    ClosedAfterRun();
 }
 
 void TFormUpdate::ChooseFileRun()
@@ -123,6 +144,7 @@ void TFormUpdate::ChooseFileRun()
     RunUpdateOn(device, false, false);
     SetCloseEnabled(true);
     SetButtonEnabled(page, kBrowse, browseEnabled);
+    ClosedAfterRun();
 }
 
 void TFormUpdate::BuiltinRun()
@@ -141,6 +163,6 @@ void TFormUpdate::BuiltinRun()
     SetCloseEnabled(true);
     SetButtonEnabled(page, kBrowse, browseEnabled);
     // Nothing to do, declined or a bad image: the window has nothing to show.
-    if (result != 0)
+    if (!ClosedAfterRun() && result != 0)
         done(kResultCancel);
 }

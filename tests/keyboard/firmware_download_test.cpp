@@ -8,6 +8,7 @@
 #include "util/FileIo.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -97,6 +98,18 @@ protected:
     RecordingProgress progress;
 };
 
+TEST_F(FirmwareDownloadTest, TheNewFirmwareStaysAfterTheKeyboardIsPluggedInAgain)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(kEmulatorMemoryFileName);
+    emulator.KeepMemoryIn(file);
+    ASSERT_EQ(Download(), fw::kStateUpdated);
+    KeyboardEmulator replugged;
+    ASSERT_TRUE(replugged.KeepMemoryIn(file));
+    EXPECT_EQ(replugged.Attributes().versionNumber, kNewVersion);
+    EXPECT_EQ(replugged.Memory(), emulator.Memory()) << "the profiles are not touched";
+}
+
 TEST_F(FirmwareDownloadTest, FullDownloadWritesVerifiesAndRestartsIntoTheNewVersion)
 {
     const int attachesBefore = device->attachSerial;
@@ -165,6 +178,46 @@ TEST_F(FirmwareDownloadTest, EachLoaderFaultEndsInItsStateAndRetriesWithoutReent
         EXPECT_EQ(Packets(0x81).size(), c.erasePackets);
         SetFirmwareUpdateRunning(false, nullptr);
         SetFirmwareDownloadActive(false);
+    }
+}
+
+// Every loader fault at every packet of a whole download: the run ends in a
+// state of its own within the limits, the keyboard is usable once it is back,
+// and the profile files are whole.
+TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsable)
+{
+    ASSERT_EQ(Download(), fw::kStateUpdated);
+    const int packets = int(Packets().size());
+    ASSERT_GT(packets, 10);
+    SetFirmwareUpdateRunning(false, nullptr);
+    SetFirmwareDownloadActive(false);
+
+    using K = LoaderFault::Kind;
+    for (K kind : {K::NoAnswer, K::BadSum, K::VerifyMismatch, K::Unplug}) {
+        for (int at = 1; at <= packets; ++at) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(kind) << " at packet " << at << " of " << packets);
+            emulator.Loader().ClearFaults();
+            emulator.Loader().ArmFault({kind, at, 1});
+            const auto start = SteadyClock::now();
+            const int state = Download();
+            EXPECT_LT(SteadyClock::now() - start, 10s);
+            EXPECT_GE(state, fw::kStateEnterFailed);
+            EXPECT_LE(state, fw::kStateUpdated);
+            if (state == fw::kStateUpdated) {
+                EXPECT_TRUE(FlashHoldsImage());
+            }
+            SetFirmwareUpdateRunning(false, nullptr);
+            SetFirmwareDownloadActive(false);
+
+            emulator.Loader().ClearFaults();
+            if (!controller.DeviceOf(&emulator))
+                controller.PlugIn(&emulator);
+            ASSERT_TRUE(PumpUntil([&] { return device->IsConnected(); }, 3000ms));
+            EXPECT_TRUE(device->SendCommand(kbd::kGetSettings, 0, nullptr, 0)) << "usable again";
+            ExpectProfileFilesWhole();
+            if (HasFailure())
+                return; // one failing packet says enough
+        }
     }
 }
 

@@ -148,6 +148,7 @@ TEST_F(EmulatorMemoryFile, DamagedFilesGiveFactoryContents)
         {"other magic", withCrc(flipped(0))},
         {"other format version", withCrc(flipped(4))},
         {"other memory length", withCrc(flipped(6))},
+        {"format 2 without its firmware version", withCrc(good.left(good.size() - 4) + "..")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,13 +161,41 @@ TEST_F(EmulatorMemoryFile, DamagedFilesGiveFactoryContents)
         EXPECT_FALSE(restarted.KeepMemoryIn(path));
         EXPECT_EQ(restarted.Memory(), FactoryMemory());
         EXPECT_TRUE(restarted.StoredSumsValid());
-        EXPECT_EQ(LoadEmulatorMemory(path), FactoryMemory()); // replaced by a whole file
+        ASSERT_TRUE(LoadEmulatorMemory(path)); // replaced by a whole file
+        EXPECT_EQ(LoadEmulatorMemory(path)->memory, FactoryMemory());
     }
     // The untouched file still loads.
     ASSERT_TRUE(WriteFileAtomic(path, good));
     KeyboardEmulator restarted;
     EXPECT_TRUE(restarted.KeepMemoryIn(path));
     EXPECT_EQ(restarted.Memory(), emulator.Memory());
+}
+
+TEST_F(EmulatorMemoryFile, KeepsTheFirmwareVersionAndReadsFilesWrittenWithoutIt)
+{
+    emulator.SetVersion(0x0123);
+    emulator.KeepMemoryIn(path); // no file: saved with the version the keyboard runs
+    emulator.PressFnCombination(FnCombination::ToggleGameMode);
+    {
+        KeyboardEmulator restarted;
+        ASSERT_TRUE(restarted.KeepMemoryIn(path));
+        EXPECT_EQ(restarted.Attributes().versionNumber, 0x0123);
+        EXPECT_EQ(restarted.Memory(), emulator.Memory());
+    }
+
+    // A file of the first format: the same memory, no version field, its own CRC.
+    QByteArray old = FileBytes().left(8 + kMemorySize);
+    old[4] = 1;
+    const uint16_t crc = qChecksum(QByteArrayView(old), Qt::ChecksumIso3309);
+    old.append(static_cast<char>(crc & 0xFF));
+    old.append(static_cast<char>(crc >> 8));
+    ASSERT_EQ(old.size(), kEmulatorMemoryFileLengthV1);
+    ASSERT_TRUE(WriteFileAtomic(path, old));
+    KeyboardEmulator upgraded;
+    upgraded.SetVersion(0x0199);
+    ASSERT_TRUE(upgraded.KeepMemoryIn(path));
+    EXPECT_EQ(upgraded.Attributes().versionNumber, kDefaultVersion) << "a missing version is the factory one";
+    EXPECT_EQ(upgraded.Memory(), emulator.Memory());
 }
 
 } // namespace
