@@ -8,16 +8,17 @@
 
 #include <QFont>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QRegion;
 class QWidget;
 class TSkin;
 class TSkinButton;
@@ -145,7 +146,8 @@ public:
 
     Bitmap24Ptr normalBitmap, overBitmap, downBitmap, disableBitmap, hideBitmap, colorMaskBitmap;
     TSkinEvent onClick;
-    std::array<Bitmap24Ptr, ARROW_COUNT> arrowBitmaps;
+    // Shared by every page of the skin folder (decoded once).
+    std::array<std::shared_ptr<const Bitmap24>, ARROW_COUNT> arrowBitmaps;
     std::array<uint32_t, ARROW_COUNT> arrowKeyColors{};
     QTimer leaveTimer; // the mouse-leave timer; active while it runs
     QPointer<QWidget> form;
@@ -156,6 +158,7 @@ public:
     QPoint dragOrigin;
     bool dragging = false;
     bool dirty = false;
+    QRegion changedArea; // of the work bitmap since the last flush
     bool selectionMode = false;
     bool selectionEnabled = false;
     bool windowDrag = true;
@@ -163,6 +166,12 @@ public:
     QString maskPath;
     Bitmap24Ptr workBitmap;
     QFont workFont; // the work canvas's font
+    // The pixel runs a tint recolours in an area, where the colour mask
+    // decides (it never changes): found once per area, not on every redraw.
+    struct TintRun {
+        int y, x0, x1;
+    };
+    std::map<std::array<int, 4>, std::vector<TintRun>> tintRuns;
 
     // Screen position of the mouse event being handled; the live cursor
     // position is read when no event is being handled.

@@ -74,6 +74,23 @@ void DrawPartner(TSkin* page, TSkinButton* button)
     }
 }
 
+// Every pixel an element's drawing may touch: its rectangle widened by its
+// slants, its caption, and its linked partner's area and caption.
+QRect DrawnArea(const TSkinButton* button)
+{
+    const TRect& r = button->elementRect;
+    QRect area = ToQRect(TRect{r.left + std::min(0, button->slantLeft), r.top, r.right + std::max(0, button->slantRight),
+                               r.bottom});
+    area |= ToQRect(button->main.rect);
+    area |= ToQRect(button->textRect);
+    area |= ToQRect(button->linkedRect);
+    if (button->linked)
+        area |= ToQRect(button->linked->textRect);
+    if (button->kind == KIND_SLIDER)
+        area |= SliderDrawnArea(button);
+    return area;
+}
+
 void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
 {
     if (!page || !button || !page->workBitmap || button->kind == KIND_PICTURE)
@@ -96,6 +113,7 @@ void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
     DrawKindExtras(page, button);
     if (!button->linkedRect.isEmpty())
         DrawPartner(page, button);
+    page->changedArea += DrawnArea(button);
     page->dirty = true;
 }
 

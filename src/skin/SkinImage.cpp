@@ -31,6 +31,16 @@ void TSkinImage::assignPicture(const Bitmap24& bitmap)
     update();
 }
 
+void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area)
+{
+    // Another bitmap, or a band to clear: the whole picture changes.
+    if (source_ != &bitmap || band_.isValid() || size() != QSize(bitmap.width(), bitmap.height())) {
+        assignPicture(bitmap);
+        return;
+    }
+    update(area.intersected(rect()));
+}
+
 void TSkinImage::releasePicture()
 {
     if (!source_)
@@ -62,7 +72,8 @@ void TSkinImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QImage picture = shownImage();
     if (!picture.isNull())
-        painter.drawImage(event->rect(), picture, event->rect());
+        for (const QRect& r : event->region())
+            painter.drawImage(r, picture, r);
     if (band_.isValid())
         DrawBand(painter, band_);
 }

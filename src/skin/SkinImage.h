@@ -1,10 +1,13 @@
 #pragma once
 // The image control of a skin page: shows the page's work bitmap itself (no
 // copy: pages are large and many) at its own size, with the rubber band drawn
-// over it, and hands mouse down, move and up to the page.
+// over it, and hands mouse down, move and up to the page. Only the parts of
+// the bitmap that changed are painted again, so only they are converted to
+// the screen's pixel format.
 #include "image/Bitmap24.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 class TSkin;
@@ -17,6 +20,8 @@ public:
     // Shows the bitmap, which must outlive the picture or be released first;
     // resizes to it, clears the selection band and repaints.
     void assignPicture(const Bitmap24& bitmap);
+    // The shown bitmap changed inside area only: repaints just that.
+    void showChanges(const Bitmap24& bitmap, const QRegion& area);
     // The bitmap is going away: keep showing a private copy of it.
     void releasePicture();
     // The rubber band drawn over the picture; an empty rectangle removes it.

@@ -25,6 +25,8 @@ bool UpdateKindParts(TSkin* page, TSkinButton* button, int x, int y, bool down, 
 void DrawKindElement(TSkin* page, TSkinButton* button); // spin, slider, progress
 void DrawKindExtras(TSkin* page, TSkinButton* button);  // swatch fill, tint
 void TintRect(TSkin* page, TSkinButton* button, const TRect& rect);
+// A slider's thumb and fill, which may reach beyond its track.
+QRect SliderDrawnArea(const TSkinButton* button);
 // Whether a click on a spin box or slider is an event (the value changes here).
 bool KindClickIsEvent(TSkin* page, TSkinButton* button, bool down, bool foreground);
 // Updates one part with the state machine of the main part.

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kSpinArrowWidth = 16;
+// A tint recolours pixels this dark in the colour mask, or in the picture itself without one.
+constexpr int kMaskTintThreshold = 10;
+constexpr int kOwnTintThreshold = 50;
 
 void Redraw(TSkin* page, TSkinButton* button)
 {
@@ -394,6 +397,41 @@ void DrawSwatch(TSkin* page, TSkinButton* button)
 
 } // namespace
 
+QRect SliderDrawnArea(const TSkinButton* button)
+{
+    return ToQRect(button->thumb.rect) | ToQRect(SliderFill(nullptr, button));
+}
+
+namespace {
+
+bool IsTintReference(const uint8_t* pixel, int threshold)
+{
+    return pixel[0] <= threshold && pixel[1] <= threshold && pixel[2] <= threshold;
+}
+
+// Runs of pixels in r whose colour-mask pixel lets the tint through.
+const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, const Bitmap24& mask, const TRect& r)
+{
+    auto [entry, added] = page->tintRuns.try_emplace({r.left, r.top, r.right, r.bottom});
+    std::vector<TSkin::TintRun>& runs = entry->second;
+    if (!added)
+        return runs;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right;) {
+            while (x < r.right && !IsTintReference(mask.pixel(x, y), kMaskTintThreshold))
+                ++x;
+            const int start = x;
+            while (x < r.right && IsTintReference(mask.pixel(x, y), kMaskTintThreshold))
+                ++x;
+            if (x > start)
+                runs.push_back({y, start, x});
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
 void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
 {
     if (button->colour == NO_COLOUR)
@@ -401,20 +439,27 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     Bitmap24& work = *page->workBitmap;
     const Bitmap24* mask = page->colorMaskBitmap.get();
     const bool useMask = mask && mask->width() >= work.width() && mask->height() >= work.height();
-    const int threshold = useMask ? 10 : 50;
     const int a = button->tintAlpha >= 0 && button->tintAlpha <= 255 ? button->tintAlpha : 100;
-    const uint8_t tint[3] = {uint8_t(ColourBlue(button->colour)), uint8_t(ColourGreen(button->colour)),
-                             uint8_t(ColourRed(button->colour))};
+    const int keep = 255 - a;
+    const int add[3] = {a * ColourBlue(button->colour), a * ColourGreen(button->colour), a * ColourRed(button->colour)};
+    auto blend = [&](uint8_t* p) {
+        for (int c = 0; c < 3; ++c)
+            p[c] = uint8_t((add[c] + keep * p[c]) / 256);
+    };
     const TRect r = area.intersected(TRect{0, 0, work.width(), work.height()});
-    for (int y = r.top; y < r.bottom; ++y) {
-        for (int x = r.left; x < r.right; ++x) {
-            uint8_t* p = work.pixel(x, y);
-            const uint8_t* ref = useMask ? mask->pixel(x, y) : p;
-            if (ref[0] > threshold || ref[1] > threshold || ref[2] > threshold)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                p[c] = uint8_t((a * tint[c] + (255 - a) * p[c]) / 256);
+    if (useMask) {
+        for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r)) {
+            uint8_t* p = work.pixel(run.x0, run.y);
+            for (int x = run.x0; x < run.x1; ++x, p += 3)
+                blend(p);
         }
+        return;
+    }
+    for (int y = r.top; y < r.bottom; ++y) {
+        uint8_t* p = work.pixel(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += 3)
+            if (IsTintReference(p, kOwnTintThreshold))
+                blend(p);
     }
 }
 
@@ -471,7 +516,11 @@ static int StoredAlpha(int alpha)
 
 void SetButtonColour(TSkin* page, const QString& name, uint32_t colour, int tintAlpha, bool flush)
 {
-    TSkinButton* button = FindButton(page, name);
+    SetButtonColour(page, FindButton(page, name), colour, tintAlpha, flush);
+}
+
+void SetButtonColour(TSkin* page, TSkinButton* button, uint32_t colour, int tintAlpha, bool flush)
+{
     if (!button)
         return;
     const int alpha = StoredAlpha(tintAlpha);

@@ -7,6 +7,7 @@
 
 void MakeColourSwatch(TSkin* page, const QString& name, bool recolourWhite);
 void SetButtonColour(TSkin* page, const QString& name, uint32_t colour, int tintAlpha, bool flush);
+void SetButtonColour(TSkin* page, TSkinButton* button, uint32_t colour, int tintAlpha, bool flush);
 void SetButtonRainbow(TSkin* page, const QString& name, bool rainbow);
 void MakeTint(TSkin* page, const QString& name, int tintAlpha);
 

@@ -8,7 +8,9 @@
 #include "util/FileIo.h"
 #include "util/IniFile.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QGuiApplication>
 #include <QRegion>
 #include <QScreen>
@@ -87,6 +89,25 @@ std::unique_ptr<TSkinButton> MakeButton(const ButtonPos& pos, const TSkin& page,
 }
 
 QString defaultSkinFontName;
+
+// The scroll-arrow pictures are the same for every page of a skin folder:
+// decoded once and shared while any page uses them (a changed file is read again).
+std::shared_ptr<const Bitmap24> SharedSkinBitmap(const QString& path)
+{
+    struct Entry {
+        QDateTime modified;
+        qint64 size = -1;
+        std::weak_ptr<const Bitmap24> bitmap;
+    };
+    static QHash<QString, Entry> cache;
+    const QFileInfo info(path);
+    Entry& entry = cache[path];
+    if (auto shared = entry.bitmap.lock(); shared && entry.modified == info.lastModified() && entry.size == info.size())
+        return shared;
+    std::shared_ptr<const Bitmap24> loaded = LoadSkinBitmap(path);
+    entry = {info.lastModified(), info.size(), loaded};
+    return loaded;
+}
 
 } // namespace
 
@@ -206,7 +227,7 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
     const int offsetY = screen("OffsetY").toInt();
 
     for (int i = 0; i < ARROW_COUNT; ++i) {
-        page->arrowBitmaps[i] = LoadSkinBitmap(NativePath(folder) + QString::fromLatin1(kArrowFiles[i]));
+        page->arrowBitmaps[i] = SharedSkinBitmap(NativePath(folder) + QString::fromLatin1(kArrowFiles[i]));
         if (page->arrowBitmaps[i])
             page->arrowKeyColors[i] = ArrowKeyColour(*page->arrowBitmaps[i], i);
     }
@@ -319,8 +340,14 @@ void FlushImage(TSkin* page, bool force)
 {
     if (!page || !(force || page->dirty))
         return;
-    if (page->image && page->workBitmap)
-        page->image->assignPicture(*page->workBitmap);
+    // A forced flush shows the whole bitmap; otherwise only what was drawn.
+    if (page->image && page->workBitmap) {
+        if (force || page->changedArea.isEmpty())
+            page->image->assignPicture(*page->workBitmap);
+        else
+            page->image->showChanges(*page->workBitmap, page->changedArea);
+    }
+    page->changedArea = QRegion();
     page->dirty = false;
 }
 

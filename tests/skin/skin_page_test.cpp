@@ -111,6 +111,24 @@ TEST(SkinPage, MaximumSizeCropsPagePicturesNotArrows)
     EXPECT_EQ(page->image->width(), 50);
 }
 
+TEST(SkinPage, PagesOfAFolderShareItsArrowPicturesUntilTheFileChanges)
+{
+    SkinFolder dir;
+    dir.writeLooks(80, 60);
+    dir.write("scroll_arrow_left.bmp", Solid(30, 30, 0x111111));
+    dir.writePage(SkinFolder::looksLines(), {"A, 1,1,5,5"});
+    QWidget form;
+    TSkinPtr first = Create(dir, &form, 0, 0);
+    TSkinPtr second = Create(dir, &form, 0, 0);
+    ASSERT_TRUE(first && second && first->arrowBitmaps[ARROW_LEFT]);
+    EXPECT_EQ(first->arrowBitmaps[ARROW_LEFT], second->arrowBitmaps[ARROW_LEFT]); // decoded once
+    dir.write("scroll_arrow_left.bmp", Solid(20, 20, 0x222222));
+    TSkinPtr third = Create(dir, &form, 0, 0);
+    ASSERT_TRUE(third && third->arrowBitmaps[ARROW_LEFT]);
+    EXPECT_EQ(third->arrowBitmaps[ARROW_LEFT]->width(), 20);
+    EXPECT_EQ(first->arrowBitmaps[ARROW_LEFT]->width(), 30); // a page keeps what it was built with
+}
+
 TEST(SkinPage, ColourKeyAndMaskShapeTheWindow)
 {
     SkinFolder dir;

@@ -172,6 +172,7 @@ TSkin* TKeyboardPages::Page(int index) const
 
 int TKeyboardPages::BuildPages(const QString& skinFolder, QWidget* form, int left, int top)
 {
+    pictureLights_.clear();
     picture_.reset();
     int built = 0;
     for (int j = 0; j < kKeyboardPageCount; ++j) {
@@ -287,6 +288,12 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     for (int i = 0; i < kKeyListSize; ++i)
         set(QString::fromLatin1(kKeyList[i]), &TSkinButton::enabled);
     RefreshButtons(picture, QString(), false);
+    for (int i = 0; i < kKeyListSize; ++i)
+        pictureLights_.push_back(FindButton(picture, QString::fromLatin1(kKeyList[i])));
+    for (const char* name : kStateLeds)
+        pictureLights_.push_back(FindButton(picture, QString::fromLatin1(name)));
+    for (int j = 1; j <= kSideLedCount; ++j)
+        pictureLights_.push_back(FindButton(picture, SideLedName(j)));
 }
 
 void TKeyboardPages::BuildAssignmentPage(TSkin* page)
@@ -497,6 +504,9 @@ void TKeyboardPages::RefreshPicture(bool read)
                                  ? device_.selectedProfile
                                  : 0;
         const int tint = BrightnessTint(device_.Profiles().records[size_t(selected)].deviceSettings.settings.brightness);
+        TSkinButton* const* keys = pictureLights_.data();
+        TSkinButton* const* stateLeds = keys + kKeyListSize;
+        TSkinButton* const* sideLeds = stateLeds + std::size(kStateLeds);
         for (int i = 0; i < kKeyListSize; ++i) {
             const int code = layout.keyMatrixMap[size_t(i)];
             const int row = code & 7, column = code >> 3;
@@ -504,17 +514,16 @@ void TKeyboardPages::RefreshPicture(bool read)
                 continue;
             const int index = column + row * columns;
             const uint32_t colour = snap[size_t(index)] | snap[size_t(b + index)] << 8 | snap[size_t(2 * b + index)] << 16;
-            SetButtonColour(picture, QString::fromLatin1(kKeyList[i]), colour, tint, false);
+            SetButtonColour(picture, keys[i], colour, tint, false);
         }
-        for (int j = 0; j < 5; ++j)
-            SetButtonColour(picture, QString::fromLatin1(kStateLeds[j]), snap[size_t(3 * b + j)] ? kStateLedColour : 0,
-                            120, false);
+        for (size_t j = 0; j < std::size(kStateLeds); ++j)
+            SetButtonColour(picture, stateLeds[j], snap[3 * size_t(b) + j] ? kStateLedColour : 0, 120, false);
         for (int j = 0; j < kSideLedCount; ++j) {
             const size_t at = size_t(3 * b + 5 + j);
-            SetButtonColour(picture, SideLedName(j + 1), snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120,
-                            false);
+            SetButtonColour(picture, sideLeds[j], snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120, false);
         }
-        FlushImage(picture, true);
+        // Only the lights whose colour changed were drawn; nothing else is shown again.
+        FlushImage(picture, false);
     }
     if (wasRunning)
         timer.start();

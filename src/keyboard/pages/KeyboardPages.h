@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
@@ -119,6 +120,9 @@ private:
     TClassDevice5172& device_;
     KeyboardPagesHost host_;
     TSkinPtr picture_;
+    // The picture's keys (in key list order), state LEDs and side LEDs, found
+    // once: the picture is painted twenty times a second.
+    std::vector<TSkinButton*> pictureLights_;
     std::unique_ptr<TSkinMenu> effectMenu_;
     std::unique_ptr<TSkinMenu> sideMenu_;
     bool colourEditsConnected_ = false;

@@ -1,0 +1,178 @@
+// The live keyboard picture: the shown main window over the emulated keyboard,
+// on the backlight page, its picture refreshed by the keyboard's own 50 ms
+// snapshot timer. The process's CPU time over 30 s (BENCH_SECONDS to change)
+// with a lighting whose snapshot never changes and with a running wave whose
+// snapshot changes on every tick. Bar: at most 1 % of a core each.
+#include "app/MainWindow.h"
+#include "keyboard/ClassDevice5172.h"
+#include "keyboard/pages/KeyboardPages.h"
+#include "skin/SkinImage.h"
+#include "util/EventWait.h"
+#include "util/ProcessState.h"
+#include "util/ProgramFolder.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr double kBarPercent = 1.0;
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+int MeasureSeconds()
+{
+    const int seconds = qEnvironmentVariableIntValue("BENCH_SECONDS");
+    return seconds > 0 ? seconds : 30;
+}
+
+// Runs the event loop as the program does between events (a pumping wait
+// would add wake-ups of its own).
+void RunEventLoopFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Paint events of one control.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+struct Lighting {
+    const char* name;
+    uint8_t effectGroup, variant, sideEffect;
+};
+
+// "Constantly bright" green with a red side light: the snapshot never changes.
+constexpr Lighting kStill{"unchanged snapshot", 0, 2, 4};
+// "Flow by direction" with the colourful side cycle: a wave runs across the keys.
+constexpr Lighting kWave{"snapshot changing every tick", 3, 0, 2};
+
+TClassDevice5172* Keyboard() { return dynamic_cast<TClassDevice5172*>(DeviceAt(0)); }
+
+bool KeyboardReady()
+{
+    TClassDevice5172* keyboard = Keyboard();
+    return keyboard && keyboard->IsConnected() && keyboard->ready;
+}
+
+// The shown main window over the emulated keyboard, on the backlight page.
+struct ShownBacklightPage {
+    QTemporaryDir dir;
+    std::unique_ptr<TForm1> form;
+    TSkinImage* picture = nullptr;
+
+    ShownBacklightPage()
+    {
+        const QString bin = ProgramFolder();
+        SetProgramFolders(bin, bin + "skins/", dir.path() + "/config/");
+        qputenv("VX70LUM_INSTANCE_DIR", dir.path().toLocal8Bit());
+        ClearTerminationRequest();
+        showAtStart = true;
+        StartOptions options;
+        options.simulate = true;
+        form = std::make_unique<TForm1>(options);
+        form->PostCreateStart();
+        if (!PumpUntil([this] { return form->isVisible() && KeyboardReady(); }, std::chrono::seconds(10)))
+            return;
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        form->ShowDevicePage(TKeyboardPages::kBacklightPage);
+        auto* pages = dynamic_cast<TKeyboardPages*>(Keyboard()->WindowSide());
+        if (pages && pages->Picture())
+            picture = pages->Picture()->image;
+    }
+
+    void light(const Lighting& lighting)
+    {
+        TClassDevice5172* keyboard = Keyboard();
+        DeviceSettings& s = keyboard->Profiles().records[size_t(keyboard->selectedProfile)].deviceSettings.settings;
+        s.userMode = 0;
+        s.brightness = 5;
+        s.effectSpeed = 5;
+        s.effectColour = 3;
+        s.effectGroup = lighting.effectGroup;
+        s.groupVariant[lighting.effectGroup] = lighting.variant;
+        s.sideEffect = lighting.sideEffect;
+        keyboard->LiveUpdate(kbd::kPreviewSettings);
+        WaitPumping(1000); // the preview settles, the picture shows it
+    }
+};
+
+void Measure(benchmark::State& state, const Lighting& lighting)
+{
+    ShownBacklightPage shown;
+    if (!shown.picture) {
+        state.SkipWithError("the main window did not show the keyboard picture");
+        return;
+    }
+    for (auto _ : state) {
+        shown.light(lighting);
+        PaintCounter paints;
+        shown.picture->installEventFilter(&paints);
+        const int seconds = MeasureSeconds();
+        const double cpuBefore = ProcessCpuMs();
+        RunEventLoopFor(seconds * 1000);
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        shown.picture->removeEventFilter(&paints);
+        const double percent = cpuMs / (seconds * 10.0);
+        state.counters["cpu_percent"] = percent;
+        state.counters["picture_paints"] = paints.count;
+        std::printf("picture at 20 Hz, %s: %.2f %% of a core over %d s (%.0f ms CPU, %d picture paints; "
+                    "bar %.1f %%: %s)\n",
+                    lighting.name, percent, seconds, cpuMs, paints.count, kBarPercent,
+                    percent <= kBarPercent ? "holds" : "MISSED");
+        std::fflush(stdout);
+    }
+}
+
+// The floor: the same shown window with the picture's timer stopped.
+void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
+{
+    ShownBacklightPage shown;
+    if (!shown.picture) {
+        state.SkipWithError("the main window did not show the keyboard picture");
+        return;
+    }
+    for (auto _ : state) {
+        shown.light(kStill);
+        Keyboard()->SnapshotTimer().stop();
+        const int seconds = MeasureSeconds();
+        const double cpuBefore = ProcessCpuMs();
+        RunEventLoopFor(seconds * 1000);
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        state.counters["cpu_percent"] = cpuMs / (seconds * 10.0);
+        std::printf("for comparison, the shown window without the picture refresh: %.2f %% of a core over %d s\n",
+                    cpuMs / (seconds * 10.0), seconds);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PictureUnchangedSnapshot(benchmark::State& state) { Measure(state, kStill); }
+BENCHMARK(BM_PictureUnchangedSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PictureChangingSnapshot(benchmark::State& state) { Measure(state, kWave); }
+BENCHMARK(BM_PictureChangingSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

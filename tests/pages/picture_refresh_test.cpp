@@ -1,0 +1,101 @@
+// The live keyboard picture shows only what changed: lights whose colour
+// changed are drawn and shown again, the rest of the picture is left alone,
+// and what is shown is exactly what a full repaint draws.
+#include "PagesFixture.h"
+#include "skin/SkinImage.h"
+#include "util/EventWait.h"
+
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class PictureRefreshTest : public PagesTest {
+protected:
+    void SetUp() override
+    {
+        PagesTest::SetUp();
+        // The picture lies in front of the pages, as whichever keyboard page is shown.
+        BringImageToFront(picture());
+        QApplication::processEvents();
+    }
+    void Light(uint8_t effectGroup, uint8_t variant, uint8_t sideEffect)
+    {
+        DeviceSettings& s = Selected().deviceSettings.settings;
+        s.userMode = 0;
+        s.brightness = 5;
+        s.effectSpeed = 5;
+        s.effectColour = 3;
+        s.effectGroup = effectGroup;
+        s.groupVariant[effectGroup] = variant;
+        s.sideEffect = sideEffect;
+        device->LiveUpdate(kbd::kPreviewSettings);
+        device->SnapshotTimer().stop(); // the test refreshes the picture itself
+        Refresh();
+    }
+    // One refresh of the picture from the keyboard, then its paint.
+    void Refresh()
+    {
+        pages->RefreshPicture(true);
+        QApplication::processEvents();
+    }
+    // A few refreshes 60 ms apart, counting the picture's paints.
+    int PaintsOverTicks(int ticks)
+    {
+        PaintCounter paints;
+        picture()->image->installEventFilter(&paints);
+        for (int i = 0; i < ticks; ++i) {
+            WaitPumping(60);
+            Refresh();
+        }
+        picture()->image->removeEventFilter(&paints);
+        return paints.count;
+    }
+    TSkin* picture() const { return pages->Picture(); }
+    // What the window system shows of the picture now (its backing store).
+    QImage OnScreen() const
+    {
+        QWidget* image = picture()->image;
+        const QPoint at = image->mapTo(&form, QPoint(0, 0));
+        return form.screen()->grabWindow(form.winId(), at.x(), at.y(), image->width(), image->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+} // namespace
+
+TEST_F(PictureRefreshTest, AnUnchangedSnapshotRepaintsNothingAndAChangingOneRepaints)
+{
+    ASSERT_TRUE(picture());
+    ASSERT_TRUE(picture()->image->isVisible());
+    Light(0, 2, 4); // constantly bright green, red side light
+    EXPECT_EQ(PaintsOverTicks(4), 0);
+    Light(3, 0, 2); // a wave across the keys, colourful side cycle
+    EXPECT_GT(PaintsOverTicks(4), 0);
+}
+
+TEST_F(PictureRefreshTest, WhatIsShownAfterChangedLightsOnlyEqualsAFullRepaint)
+{
+    ASSERT_TRUE(picture());
+    Light(3, 0, 2);
+    const QImage first = OnScreen();
+    ASSERT_GT(PaintsOverTicks(5), 0); // shown again only where lights changed
+    const QImage updated = OnScreen();
+    ASSERT_NE(updated, first) << "the lights did not change between ticks";
+    EXPECT_EQ(updated, picture()->image->renderedPicture().convertToFormat(QImage::Format_RGB32));
+    RefreshButtons(picture(), QString(), false); // every element drawn again, all of it shown
+    QApplication::processEvents();
+    EXPECT_EQ(updated, OnScreen());
+}
