@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kMouseReleaseStepMs = 10;
+std::function<bool(QFileDialog&)> testHook;
 
 // The left button as the user sees it (the physical right one when swapped):
 // Qt already reports the logical button.
@@ -31,8 +32,13 @@ QString RunFileDialog(QWidget* window, bool save, const QString& start, const QS
         dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     NoteDialogOpen(true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // A copy: the hook may replace itself.
+    const auto hook = testHook;
+    const bool accepted = hook ? hook(dialog) : dialog.exec() == QDialog::Accepted;
+    const bool chosen = accepted && !dialog.selectedFiles().isEmpty();
     NoteDialogOpen(false);
     WaitMouseReleaseAfterDialog(window);
     return chosen ? dialog.selectedFiles().constFirst() : QString();
 }
+
+void SetFileDialogTestHook(std::function<bool(QFileDialog&)> hook) { testHook = std::move(hook); }

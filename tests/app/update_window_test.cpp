@@ -2,6 +2,7 @@
 // of pending updates, the progress page and the three ways an update runs,
 // HEX files made by a standard tool, and closing it from outside.
 #include "MainWindowFixture.h"
+#include "app/FileDialog.h"
 #include "app/UpdateWindowLink.h"
 #include "keyboard/BuiltinFirmware.h"
 #include "keyboard/FirmwareImage.h"
@@ -221,18 +222,16 @@ protected:
         ASSERT_TRUE(WriteFileAtomic(changed, text));
     }
 
-    // Answers the next file dialog with `path`.
+    // Answers the next file dialog with `path`, checking what it offers.
     static void ChooseInNextFileDialog(const QString& path)
     {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, path] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                dialog->selectFile(path);
-                QMetaObject::invokeMethod(dialog, "accept");
-                poll->deleteLater();
-            }
+        SetFileDialogTestHook([path](QFileDialog& dialog) {
+            SetFileDialogTestHook(nullptr);
+            EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+            EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+            dialog.selectFile(path);
+            return true;
         });
-        poll->start(10);
     }
 
     QString good;
