@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IniFile ini;
     ini.parse(fuzz::Bytes(data, size));
-    for (const QString& key : ini.keys(QStringLiteral("Setting")))
-        (void)ini.value(QStringLiteral("Setting"), key).toInt();
+    for (const auto& [key, value] : ini.entries(QStringLiteral("Setting")))
+        (void)value.toInt();
     const QString before = ini.value(QStringLiteral("Other"), QStringLiteral("Kept"));
     ini.setValue(QStringLiteral("Setting"), QStringLiteral("ActiveProfile"), QStringLiteral("3"));
     if (ini.value(QStringLiteral("Setting"), QStringLiteral("ActiveProfile")) != QStringLiteral("3"))
