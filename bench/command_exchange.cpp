@@ -8,6 +8,8 @@
 #include "util/ProcessState.h"
 
 #include <QTemporaryDir>
+#include "support/EmulatedKeyboard.h"
+
 #include <benchmark/benchmark.h>
 #include <ctime>
 
@@ -22,16 +24,10 @@ double ProcessCpuSeconds()
 
 void BM_BackToBackCommands(benchmark::State& state)
 {
-    QTemporaryDir config;
-    SetProgramFolders(config.path() + "/", config.path() + "/", config.path() + "/");
-    SimHidController controller;
-    SetHidCtrl(&controller);
-    KeyboardEmulator keyboard;
-    keyboard.SetKeepTrafficInMemory(false);
-    TClassDevice5172 device;
-    QObject::connect(&controller, &THidController::DeviceData, [&](THidDevice* hid, uint8_t id, const QByteArray& data) {
-        device.HandleInputReport(hid, id, static_cast<int>(data.size()), reinterpret_cast<const uint8_t*>(data.constData()));
-    });
+    EmulatedKeyboard rig;
+    SimHidController& controller = rig.controller;
+    KeyboardEmulator& keyboard = rig.keyboard;
+    TClassDevice5172& device = rig.device;
     controller.PlugIn(&keyboard);
     if (device.RefreshAttachment() != 1 || !device.IsConnected()) {
         state.SkipWithError("keyboard did not attach");
@@ -59,7 +55,6 @@ void BM_BackToBackCommands(benchmark::State& state)
     std::printf("bars: rate %.1f/s = %.1f%% of the gap limit (bar >= 95%%: %s); CPU %.2f%% of wall (bar < 5%%: %s)\n",
                 rate, 100.0 * rate / 500.0, rate >= 475.0 ? "holds" : "FAILS", 100.0 * cpuShare,
                 cpuShare < 0.05 ? "holds" : "FAILS");
-    SetHidCtrl(nullptr);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "support/EmulatedKeyboard.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,16 +31,10 @@ double Seconds(SteadyClock::time_point since) { return std::chrono::duration<dou
 
 void BM_BuiltinImageDownload(benchmark::State& state)
 {
-    QTemporaryDir config;
-    SetProgramFolders(config.path() + "/", config.path() + "/", config.path() + "/");
-    SimHidController controller;
-    SetHidCtrl(&controller);
-    KeyboardEmulator keyboard;
-    keyboard.SetKeepTrafficInMemory(false);
-    TClassDevice5172 device;
-    QObject::connect(&controller, &THidController::DeviceData, [&](THidDevice* hid, uint8_t id, const QByteArray& data) {
-        device.HandleInputReport(hid, id, int(data.size()), reinterpret_cast<const uint8_t*>(data.constData()));
-    });
+    EmulatedKeyboard rig;
+    SimHidController& controller = rig.controller;
+    KeyboardEmulator& keyboard = rig.keyboard;
+    TClassDevice5172& device = rig.device;
     QObject::connect(&controller, &THidController::DeviceChange, [&] { device.RefreshAttachment(); });
     controller.PlugIn(&keyboard);
     const auto attachStart = SteadyClock::now();
@@ -69,7 +65,6 @@ void BM_BuiltinImageDownload(benchmark::State& state)
                 "(bar <= 1.15x: %s)\n",
                 1e3 * wall, result == fw::kStateUpdated ? "updated" : "FAILED", 1e3 * floor, transfers, 1e3 * attach,
                 wall / floor, result == fw::kStateUpdated && wall <= 1.15 * floor ? "holds" : "FAILS");
-    SetHidCtrl(nullptr);
 }
 
 QByteArray FullHexText()
