@@ -85,6 +85,11 @@ uint32_t TColourField::colour() const
     return FieldColour(hue_, marker_.x(), marker_.y(), size());
 }
 
+int TColourField::saturation() const
+{
+    return Scale(std::clamp(marker_.x(), 0, std::max(1, width()) - 1), std::max(1, width()), 255);
+}
+
 void TColourField::setHue(int hue)
 {
     hue_ = std::clamp(hue, 0, 359);
@@ -134,6 +139,12 @@ void TColourField::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         pickAt(event->position().toPoint());
+}
+
+void TColourField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onPickEnded)
+        onPickEnded();
 }
 
 // --- the hue bar ---
@@ -187,4 +198,10 @@ void TColourHueBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         pickAt(event->position().toPoint());
+}
+
+void TColourHueBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onPickEnded)
+        onPickEnded();
 }
