@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace {
@@ -96,9 +97,12 @@ void TColourField::setHue(int hue)
     update();
 }
 
-void TColourField::resizeEvent(QResizeEvent*)
+void TColourField::resizeEvent(QResizeEvent* event)
 {
     planeHue_ = -1;
+    // The marker keeps its colour when the field is laid over a place of another size.
+    if (event->oldSize().isValid())
+        marker_ = FieldPosition(FieldColour(hue_, marker_.x(), marker_.y(), event->oldSize()), size());
 }
 
 void TColourField::paintEvent(QPaintEvent*)
