@@ -537,11 +537,10 @@ void TKeyboardPages::RefreshPicture(bool read)
         TSkinButton* const* stateLeds = keys + kKeyListSize;
         TSkinButton* const* sideLeds = stateLeds + std::size(kStateLeds);
         for (int i = 0; i < kKeyListSize; ++i) {
-            const int code = layout.keyMatrixMap[size_t(i)];
-            const int row = code & 7, column = code >> 3;
-            if (row >= rows || column >= columns)
+            const int code = MatrixCodeOf(i);
+            if (code < 0)
                 continue;
-            const int index = column + row * columns;
+            const int index = (code >> 3) + (code & 7) * columns;
             const uint32_t colour = snap[size_t(index)] | snap[size_t(b + index)] << 8 | snap[size_t(2 * b + index)] << 16;
             SetButtonColour(picture, keys[i], colour, tint, false);
         }

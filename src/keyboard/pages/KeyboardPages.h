@@ -94,6 +94,8 @@ public:
     // key matrix map); painting a lock key notes its override.
     void SetKeyColour(ProfileRecord& record, int key, int value);
     int KeyColour(const ProfileRecord& record, int key) const;
+    // The matrix code of key i of the key list, -1 when it has no light.
+    int MatrixCodeOf(int key) const;
 
     // Page events, as the skin reports them.
     void OnPageClick(TSkin* page, TSkinButton* button);

@@ -270,14 +270,23 @@ void TKeyboardPages::OnPictureClick(TSkin* picture, TSkinButton* button)
     device_.LiveUpdate(kbd::kPreviewColourMap);
 }
 
-void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
+// The map holds each key's matrix code + 1; 0 (no key), 254, 255 and codes
+// outside the keyboard's rows and columns name no light.
+int TKeyboardPages::MatrixCodeOf(int key) const
 {
     if (key < 0 || key >= kKeyListSize)
-        return;
+        return -1;
     const KeyboardLayout& layout = device_.Layout();
-    const int entry = layout.keyMatrixMap[size_t(key)];
-    const int code = entry - 1;
-    if (entry == 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+    const int code = layout.keyMatrixMap[size_t(key)] - 1;
+    if (code < 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+        return -1;
+    return code;
+}
+
+void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
+{
+    const int code = MatrixCodeOf(key);
+    if (code < 0)
         return;
     record.keyColourMap.colours[ColourMapIndex(code)] = uint8_t(value >= 0 && value <= 8 ? value : 0);
     for (const LockKey& lock : kLockKeys)
@@ -287,12 +296,8 @@ void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
 
 int TKeyboardPages::KeyColour(const ProfileRecord& record, int key) const
 {
-    if (key < 0 || key >= kKeyListSize)
-        return 0;
-    const KeyboardLayout& layout = device_.Layout();
-    const int entry = layout.keyMatrixMap[size_t(key)];
-    const int code = entry - 1;
-    if (entry == 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+    const int code = MatrixCodeOf(key);
+    if (code < 0)
         return 0;
     const int value = record.keyColourMap.colours[ColourMapIndex(code)];
     return value <= 8 ? value : 0;
