@@ -1,4 +1,5 @@
 #include "app/ControlPools.h"
+#include "dialogs/ColourField.h"
 #include "skin/CenterEdit.h"
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
@@ -220,7 +221,8 @@ void TControlPools::HideOverlayControls()
     for (QWidget* control : window_->findChildren<QWidget*>()) {
         if (!control->isVisible())
             continue;
-        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control))
+        if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control)
+            || qobject_cast<TColourField*>(control) || qobject_cast<TColourHueBar*>(control))
             control->setVisible(false);
     }
 }

@@ -45,7 +45,7 @@ public:
                                uint32_t backColour);
     // The same with the background taken from the page at (x, y) inside the element.
     bool PlaceControlOnElementAt(TSkin* skin, const QString& name, QWidget* control, int x, int y, bool focus);
-    // Hides the edit boxes and lists shown over the window.
+    // Hides the edit boxes, lists and colour pickers shown over the window.
     void HideOverlayControls();
 
 private:

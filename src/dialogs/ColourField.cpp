@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace {
@@ -85,15 +86,23 @@ uint32_t TColourField::colour() const
     return FieldColour(hue_, marker_.x(), marker_.y(), size());
 }
 
+int TColourField::saturation() const
+{
+    return Scale(std::clamp(marker_.x(), 0, std::max(1, width()) - 1), std::max(1, width()), 255);
+}
+
 void TColourField::setHue(int hue)
 {
     hue_ = std::clamp(hue, 0, 359);
     update();
 }
 
-void TColourField::resizeEvent(QResizeEvent*)
+void TColourField::resizeEvent(QResizeEvent* event)
 {
     planeHue_ = -1;
+    // The marker keeps its colour when the field is laid over a place of another size.
+    if (event->oldSize().isValid())
+        marker_ = FieldPosition(FieldColour(hue_, marker_.x(), marker_.y(), event->oldSize()), size());
 }
 
 void TColourField::paintEvent(QPaintEvent*)
@@ -134,6 +143,12 @@ void TColourField::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         pickAt(event->position().toPoint());
+}
+
+void TColourField::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onPickEnded)
+        onPickEnded();
 }
 
 // --- the hue bar ---
@@ -187,4 +202,10 @@ void TColourHueBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() & Qt::LeftButton)
         pickAt(event->position().toPoint());
+}
+
+void TColourHueBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onPickEnded)
+        onPickEnded();
 }

@@ -26,14 +26,19 @@ public:
     void setColour(uint32_t colour);
     uint32_t colour() const;
     int hue() const { return hue_; }
+    // Saturation 0..255 at the marker; kept for black, whose colour has none.
+    int saturation() const;
     void setHue(int hue);
     std::function<void(uint32_t colour)> onColourPicked;
+    // The button that picked was let go.
+    std::function<void()> onPickEnded;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void pickAt(const QPoint& point);
@@ -52,11 +57,14 @@ public:
     int hue() const { return hue_; }
     bool isVertical() const { return height() > width(); }
     std::function<void(int hue)> onHuePicked;
+    // The button that picked was let go.
+    std::function<void()> onPickEnded;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void pickAt(const QPoint& point);

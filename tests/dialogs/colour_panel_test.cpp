@@ -5,6 +5,8 @@
 #include "skin/SkinKinds.h"
 #include "support/LightDevice.h"
 
+#include <QApplication>
+#include <QResizeEvent>
 #include <QTimer>
 
 using namespace dialogtest;
@@ -42,6 +44,21 @@ TEST(ColourField, PositionsAndColoursConvertBothWays)
     EXPECT_EQ(BarHue(0, 160), 0);
     EXPECT_EQ(BarHue(159, 160), 359);
     EXPECT_NEAR(BarHue(BarPosition(200, 160), 160), 200, 3);
+}
+
+TEST(ColourField, KeepsItsColourWhenLaidOverAPlaceOfAnotherSize)
+{
+    for (const uint32_t colour : {MakeColour(0, 0, 0), MakeColour(255, 0, 0), MakeColour(40, 200, 120)}) {
+        TColourField field;
+        field.resize(100, 30);
+        field.setColour(colour);
+        const uint32_t before = field.colour();
+        field.resize(150, 148);
+        QResizeEvent resized(QSize(150, 148), QSize(100, 30)); // what a shown widget receives
+        QApplication::sendEvent(&field, &resized);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(field.colour() >> shift & 0xFF), int(before >> shift & 0xFF), 8) << colour << "/" << shift;
+    }
 }
 
 class LightSyncDialogTest : public EditorTest {

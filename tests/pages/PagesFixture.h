@@ -27,7 +27,15 @@ protected:
                 chosen(reinterpret_cast<intptr_t>(chosenItem));
         };
         host.colourEdit = [this](int channel) -> QLineEdit* { return &edits[channel]; };
-        host.placeOnElement = [](TSkin*, const QString&, QWidget* control) {
+        // Laid over the element as the main window does.
+        host.placeOnElement = [](TSkin* page, const QString& element, QWidget* control) {
+            const TSkinButton* place = FindButton(page, element);
+            if (!place) {
+                control->hide();
+                return false;
+            }
+            const TRect& r = place->main.rect;
+            control->setGeometry(page->image->x() + r.left, page->image->y() + r.top, r.width(), r.height());
             control->show();
             return true;
         };

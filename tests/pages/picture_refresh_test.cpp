@@ -99,3 +99,42 @@ TEST_F(PictureRefreshTest, WhatIsShownAfterChangedLightsOnlyEqualsAFullRepaint)
     QApplication::processEvents();
     EXPECT_EQ(updated, OnScreen());
 }
+
+// Each key shows the light of its own matrix code: painting a few keys in user
+// mode lights exactly those keys of the picture, in their colours.
+TEST_F(PictureRefreshTest, EachKeyShowsTheLightOfItsOwnMatrixCode)
+{
+    ProfileRecord& record = Selected();
+    DeviceSettings& s = record.deviceSettings.settings;
+    s.userMode = 1;
+    s.brightness = 5;
+    const struct {
+        int code;
+        int value;
+        uint32_t shown; // 0x00BBGGRR
+    } painted[] = {{0x0C, 1, 0x0000FF}, {0x0B, 4, 0x00FF00}, {20, 6, 0xFF0000}, {4, 8, 0xFFFFFF}};
+    for (int i = 0; i < kKeyListSize; ++i)
+        pages->SetKeyColour(record, i, 0);
+    for (const auto& p : painted)
+        for (int i = 0; i < kKeyListSize; ++i)
+            if (pages->MatrixCodeOf(i) == p.code)
+                pages->SetKeyColour(record, i, p.value);
+    device->LiveUpdate(kbd::kPreviewSettings);
+    device->LiveUpdate(kbd::kPreviewColourMap);
+    device->SnapshotTimer().stop();
+    Refresh();
+    int lit = 0;
+    for (int i = 0; i < kKeyListSize; ++i) {
+        const int code = pages->MatrixCodeOf(i);
+        const TSkinButton* key = FindButton(picture(), QString::fromLatin1(kKeyList[i]));
+        if (code < 0 || !key)
+            continue;
+        uint32_t expected = 0;
+        for (const auto& p : painted)
+            if (p.code == code)
+                expected = p.shown;
+        EXPECT_EQ(key->colour, expected) << kKeyList[i] << " code " << code;
+        lit += expected != 0;
+    }
+    EXPECT_EQ(lit, int(std::size(painted)));
+}

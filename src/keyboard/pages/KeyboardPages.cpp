@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace {
 using namespace skin_colour;
@@ -111,6 +112,8 @@ TKeyboardPages::TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host)
 
 TKeyboardPages::~TKeyboardPages()
 {
+    delete colourField_.data();
+    delete hueBar_.data();
     if (device_.WindowSide() == this)
         device_.SetWindowSide(nullptr);
 }
@@ -153,6 +156,32 @@ bool TKeyboardPages::EffectHasColour(int code)
 uint32_t TKeyboardPages::BasicColour(int index)
 {
     return index >= 0 && index < int(kBasicColours.size()) ? kBasicColours[size_t(index)] : NO_COLOUR;
+}
+
+int TKeyboardPages::NearestBasicColour(int hue, int saturation)
+{
+    constexpr int kWhite = 7;
+    if (saturation < 128)
+        return kWhite;
+    int nearest = 0, nearestDistance = 360;
+    for (int j = 0; j < kWhite; ++j) {
+        const int distance = std::abs(ColourHue(kBasicColours[size_t(j)], 0) - hue) % 360;
+        const int around = std::min(distance, 360 - distance);
+        if (around < nearestDistance) {
+            nearest = j;
+            nearestDistance = around;
+        }
+    }
+    return nearest;
+}
+
+int TKeyboardPages::ShownColourIndex(const ProfileRecord& record)
+{
+    const DeviceSettings& s = record.deviceSettings.settings;
+    const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
+    const int colour = s.userMode ? record.userColour
+                                  : (EffectHasColour(EffectCode(group, s.groupVariant[group])) ? s.effectColour : -1);
+    return colour >= 0 && colour <= 8 ? colour : -1;
 }
 
 int TKeyboardPages::SideEffectText(int sideEffect)
@@ -250,6 +279,7 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
     SetButtonEnabled(page, QStringList{"Color Select Panel", "Color Select Panel1", "Color Preview Edit R",
                                        "Color Preview Edit G", "Color Preview Edit B"},
                      false);
+    BuildColourField(form);
 
     const TSkinButton* pos = FindButton(page, QStringLiteral("Keyboard Pos"));
     if (!pos)
@@ -437,9 +467,8 @@ void TKeyboardPages::RefreshBacklightPage()
     SetButtonEnabled(page, QStringLiteral("Speed"), speed);
     SetSliderValue(page, QStringLiteral("Brightness"), std::min<int>(s.brightness, 5));
 
-    // The colour shown: the painting colour in user mode, else the effect's.
-    const int colour = user ? record->userColour : (EffectHasColour(code) ? s.effectColour : -1);
-    const bool hasColour = colour >= 0 && colour <= 8;
+    const int colour = ShownColourIndex(*record);
+    const bool hasColour = colour >= 0;
     for (const char* name : {"Color Preview Caption", "Color Preview R Caption", "Color Preview G Caption",
                              "Color Preview B Caption", "Basic Color Caption"})
         SetButtonTextColour(page, QString::fromLatin1(name), hasColour ? kGrey : kDarkGrey, true);
@@ -455,7 +484,7 @@ void TKeyboardPages::RefreshBacklightPage()
     else
         SetButtonRainbow(page, QStringLiteral("Basic Color9"), true);
     RefreshColourPreview(hasColour ? BasicColour(colour) : NO_COLOUR);
-    ShowColourEdits(hasColour);
+    ShowColourControls(hasColour);
     SetButtonRainbow(page, QStringLiteral("Color Preview"), hasColour && colour == 8 && !user);
 
     if (TSkin* picture = picture_.get()) {
@@ -508,11 +537,10 @@ void TKeyboardPages::RefreshPicture(bool read)
         TSkinButton* const* stateLeds = keys + kKeyListSize;
         TSkinButton* const* sideLeds = stateLeds + std::size(kStateLeds);
         for (int i = 0; i < kKeyListSize; ++i) {
-            const int code = layout.keyMatrixMap[size_t(i)];
-            const int row = code & 7, column = code >> 3;
-            if (row >= rows || column >= columns)
+            const int code = MatrixCodeOf(i);
+            if (code < 0)
                 continue;
-            const int index = column + row * columns;
+            const int index = (code >> 3) + (code & 7) * columns;
             const uint32_t colour = snap[size_t(index)] | snap[size_t(b + index)] << 8 | snap[size_t(2 * b + index)] << 16;
             SetButtonColour(picture, keys[i], colour, tint, false);
         }

@@ -5,6 +5,7 @@
 // This is the keyboard object's window side: it shows the selected profile's
 // values, paints the picture from the keyboard's LED snapshot and passes the
 // command set's requests on to the main window.
+#include "dialogs/ColourField.h"
 #include "keyboard/KeyboardWindowSide.h"
 #include "skin/Skin.h"
 
@@ -65,6 +66,9 @@ public:
     // The skin page of a keyboard page (0..2), or null.
     TSkin* Page(int index) const;
     TSkin* Picture() const { return picture_.get(); }
+    // The colour field and hue bar laid over the backlight page (null before it is built).
+    TColourField* ColourField() const { return colourField_; }
+    TColourHueBar* HueBar() const { return hueBar_; }
 
     QMenu* EffectMenu() const;
     QMenu* SideMenu() const;
@@ -79,11 +83,19 @@ public:
     static bool EffectHasColour(int code);
     // Basic colour 0..7 as 0x00BBGGRR; NO_COLOUR for 8 (multicoloured / unlit).
     static uint32_t BasicColour(int index);
+    // The basic colour 0..7 the keyboard can show for a colour picked on the
+    // colour field: white for weak saturation, else the nearest hue.
+    static int NearestBasicColour(int hue, int saturation);
+    // The basic colour the page shows for a record: the painting colour in
+    // user mode, else the effect's; -1 when the effect has none.
+    static int ShownColourIndex(const ProfileRecord& record);
 
     // Key i of the key list in the record's colour map (through the keyboard's
     // key matrix map); painting a lock key notes its override.
     void SetKeyColour(ProfileRecord& record, int key, int value);
     int KeyColour(const ProfileRecord& record, int key) const;
+    // The matrix code of key i of the key list, -1 when it has no light.
+    int MatrixCodeOf(int key) const;
 
     // Page events, as the skin reports them.
     void OnPageClick(TSkin* page, TSkinButton* button);
@@ -97,7 +109,11 @@ private:
     void RefreshBacklightPage();
     void RefreshAssignmentPage();
     void RefreshColourPreview(uint32_t colour);
-    void ShowColourEdits(bool show);
+    void ShowColourControls(bool show);
+    void BuildColourField(QWidget* form);
+    void OnColourPicked(int basic);
+    void EndColourPick();
+    void ShowColourOnField(uint32_t colour);
     void ConnectColourEdits();
     void OnColourEditChanged(int channel, const QString& text);
     void BuildMenus();
@@ -125,6 +141,10 @@ private:
     std::vector<TSkinButton*> pictureLights_;
     std::unique_ptr<TSkinMenu> effectMenu_;
     std::unique_ptr<TSkinMenu> sideMenu_;
+    QPointer<TColourField> colourField_;
+    QPointer<TColourHueBar> hueBar_;
     bool colourEditsConnected_ = false;
     bool settingColourEdits_ = false;
+    // While a button is down on the field, the marker follows the mouse, not the preview.
+    bool pickingColour_ = false;
 };

@@ -270,14 +270,23 @@ void TKeyboardPages::OnPictureClick(TSkin* picture, TSkinButton* button)
     device_.LiveUpdate(kbd::kPreviewColourMap);
 }
 
-void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
+// The map holds each key's matrix code + 1; 0 (no key), 254, 255 and codes
+// outside the keyboard's rows and columns name no light.
+int TKeyboardPages::MatrixCodeOf(int key) const
 {
     if (key < 0 || key >= kKeyListSize)
-        return;
+        return -1;
     const KeyboardLayout& layout = device_.Layout();
-    const int entry = layout.keyMatrixMap[size_t(key)];
-    const int code = entry - 1;
-    if (entry == 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+    const int code = layout.keyMatrixMap[size_t(key)] - 1;
+    if (code < 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+        return -1;
+    return code;
+}
+
+void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
+{
+    const int code = MatrixCodeOf(key);
+    if (code < 0)
         return;
     record.keyColourMap.colours[ColourMapIndex(code)] = uint8_t(value >= 0 && value <= 8 ? value : 0);
     for (const LockKey& lock : kLockKeys)
@@ -287,12 +296,8 @@ void TKeyboardPages::SetKeyColour(ProfileRecord& record, int key, int value)
 
 int TKeyboardPages::KeyColour(const ProfileRecord& record, int key) const
 {
-    if (key < 0 || key >= kKeyListSize)
-        return 0;
-    const KeyboardLayout& layout = device_.Layout();
-    const int entry = layout.keyMatrixMap[size_t(key)];
-    const int code = entry - 1;
-    if (entry == 0 || code >= 254 || (code >> 3) >= layout.Columns() || (code & 7) >= layout.Rows())
+    const int code = MatrixCodeOf(key);
+    if (code < 0)
         return 0;
     const int value = record.keyColourMap.colours[ColourMapIndex(code)];
     return value <= 8 ? value : 0;
@@ -300,28 +305,36 @@ int TKeyboardPages::KeyColour(const ProfileRecord& record, int key) const
 
 // --- colour preview ---
 
-// Shows a colour on the preview, its spin boxes and number edits; NO_COLOUR
-// shows what the spin boxes hold now.
+namespace {
+uint32_t SpinColour(TSkin* page)
+{
+    int rgb[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c)
+        if (const TSkinButton* spin = FindButton(page, QString::fromLatin1(kColourSpins[c])))
+            rgb[c] = std::clamp(spin->spinValue, 0, 255);
+    return MakeColour(rgb[0], rgb[1], rgb[2]);
+}
+} // namespace
+
+// Shows a colour on the preview, its spin boxes, number edits and the colour
+// field; NO_COLOUR shows what the spin boxes hold now.
 void TKeyboardPages::RefreshColourPreview(uint32_t colour)
 {
     TSkin* page = Page(kBacklightPage);
     if (!page)
         return;
-    int rgb[3] = {0, 0, 0};
     if (colour != NO_COLOUR) {
-        rgb[0] = ColourRed(colour);
-        rgb[1] = ColourGreen(colour);
-        rgb[2] = ColourBlue(colour);
+        const int rgb[3] = {ColourRed(colour), ColourGreen(colour), ColourBlue(colour)};
         for (int c = 0; c < 3; ++c)
             SetSpinValue(page, QString::fromLatin1(kColourSpins[c]), rgb[c], QString());
-    } else {
-        for (int c = 0; c < 3; ++c)
-            if (const TSkinButton* spin = FindButton(page, QString::fromLatin1(kColourSpins[c])))
-                rgb[c] = std::max(0, spin->spinValue);
     }
-    SetButtonColour(page, QStringLiteral("Color Preview"), MakeColour(rgb[0], rgb[1], rgb[2]), -1, true);
+    const uint32_t shown = SpinColour(page);
+    SetButtonColour(page, QStringLiteral("Color Preview"), shown, -1, true);
+    if (!pickingColour_)
+        ShowColourOnField(shown);
     if (!host_.colourEdit)
         return;
+    const int rgb[3] = {ColourRed(shown), ColourGreen(shown), ColourBlue(shown)};
     settingColourEdits_ = true;
     for (int c = 0; c < 3; ++c)
         if (QLineEdit* edit = host_.colourEdit(c); edit && edit->text() != QString::number(rgb[c]))
@@ -349,20 +362,75 @@ void TKeyboardPages::OnColourEditChanged(int channel, const QString& text)
     RefreshColourPreview(NO_COLOUR);
 }
 
-// The number edits lie over the page while it is shown and has a colour.
-void TKeyboardPages::ShowColourEdits(bool show)
+// The colour field and its hue bar: the keyboard knows only the basic colours,
+// so a pick chooses the nearest one, as its swatch would.
+void TKeyboardPages::BuildColourField(QWidget* form)
 {
-    if (!host_.colourEdit)
+    if (colourField_ && colourField_->parentWidget() == form)
         return;
-    ConnectColourEdits();
+    delete colourField_.data();
+    delete hueBar_.data();
+    colourField_ = new TColourField(form);
+    hueBar_ = new TColourHueBar(form);
+    colourField_->hide();
+    hueBar_->hide();
+    colourField_->onColourPicked = [this](uint32_t) {
+        OnColourPicked(NearestBasicColour(colourField_->hue(), colourField_->saturation()));
+    };
+    hueBar_->onHuePicked = [this](int hue) {
+        colourField_->setHue(hue);
+        OnColourPicked(NearestBasicColour(hue, 255));
+    };
+    colourField_->onPickEnded = [this] { EndColourPick(); };
+    hueBar_->onPickEnded = [this] { EndColourPick(); };
+}
+
+void TKeyboardPages::OnColourPicked(int basic)
+{
+    const ProfileRecord* record = SelectedRecord();
+    const int shown = record ? ShownColourIndex(*record) : -1;
+    if (shown < 0)
+        return;
+    pickingColour_ = true;
+    if (basic != shown)
+        OnSwatchClick(basic);
+}
+
+// Let go: the field shows the basic colour the preview holds.
+void TKeyboardPages::EndColourPick()
+{
+    pickingColour_ = false;
+    if (TSkin* page = Page(kBacklightPage))
+        ShowColourOnField(SpinColour(page));
+}
+
+void TKeyboardPages::ShowColourOnField(uint32_t colour)
+{
+    if (!colourField_ || !hueBar_)
+        return;
+    colourField_->setColour(colour);
+    hueBar_->setHue(colourField_->hue());
+}
+
+// The number edits, colour field and hue bar lie over the page while it is
+// shown and has a colour.
+void TKeyboardPages::ShowColourControls(bool show)
+{
+    TSkin* page = Page(kBacklightPage);
     const bool pageShown = device_.currentPage == kBacklightPage && IsMainWindowVisible();
-    for (int c = 0; c < 3; ++c) {
-        QLineEdit* edit = host_.colourEdit(c);
-        if (!edit)
-            continue;
+    const auto lay = [&](const char* element, QWidget* control) {
+        if (!control)
+            return;
         if (show && pageShown && host_.placeOnElement)
-            host_.placeOnElement(Page(kBacklightPage), QString::fromLatin1(kColourEditPlaces[c]), edit);
+            host_.placeOnElement(page, QString::fromLatin1(element), control);
         else if (!show)
-            edit->hide();
+            control->hide();
+    };
+    if (host_.colourEdit) {
+        ConnectColourEdits();
+        for (int c = 0; c < 3; ++c)
+            lay(kColourEditPlaces[c], host_.colourEdit(c));
     }
+    lay("Color Select Panel", colourField_);
+    lay("Color Select Panel1", hueBar_);
 }
