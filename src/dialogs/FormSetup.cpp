@@ -333,10 +333,15 @@ void TFormSetup::LayOutNumberField(TSkin* page, const QString& field, const QStr
     if (field == u"Edit_Fixed_Delay")
         if (TSkinButton* unit = FindButton(page, S("Caption Edit Delay"))) {
             const int shift = element->main.rect.right + 4 - unit->main.rect.left;
+            if (shift == 0)
+                return;
+            // Wipe it where it was drawn before it moves.
+            SetButtonVisible(page, unit->name, false);
             for (TRect* r : {&unit->main.rect, &unit->textRect, &unit->elementRect}) {
                 r->left += shift;
                 r->right += shift;
             }
+            SetButtonVisible(page, unit->name, true);
             RefreshButtons(page, QString(), false);
         }
 }
@@ -460,6 +465,7 @@ void TFormSetup::OnPageClick(TSkin*, TSkinButton* button)
     }
     if (mode_ == FireButton && name == u"btn") {
         TSkinButton* b = FindButton(page_.get(), name);
+        popup_->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
         popup_->popup(mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
         return;
     }
@@ -502,6 +508,7 @@ void TFormSetup::OnPageClick(TSkin*, TSkinButton* button)
         w.repeatTimes = 0, w.repeatUntilPressed = 0, w.repeatWhileHeld = 1;
     } else if (name == u"Macro_Select" || name == u"Macro Select") {
         TSkinButton* b = FindButton(page_.get(), name);
+        popup_->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
         popup_->popup(mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
     } else if (name == u"Insert_Delay") {
         RunEditCommand(S("InsertDelay"));
@@ -828,6 +835,7 @@ void TFormSetup::UpdateMacroButtons()
     nameEdit_->setEnabled(!insertOpen_ && !recorder_.recording);
     SetButtonEnabled(page, S("Macro_Select"), store.Count() > 0 && !insertOpen_ && !recorder_.recording);
     macroList_->setEnabled(!insertOpen_ && !recorder_.recording);
+    eventList_->setEnabled(!insertOpen_ && !recorder_.recording && delayEditRow_ < 0);
     SetButtonEnabled(page, S("Ok"), !recorder_.recording);
     ShowRecordingState();
 }

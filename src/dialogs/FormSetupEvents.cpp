@@ -209,7 +209,9 @@ void TFormSetup::UpdateEditButtons()
     TSkin* page = page_.get();
     if (!page || mode_ != MacroManager)
         return;
-    const bool allowed = selectedMacro_ >= 0 && !recorder_.recording && (events_.Count() == 0 || events_.FocusValid());
+    // The insert page works on the entry chosen before it opened; the list stays as it is meanwhile.
+    const bool allowed = selectedMacro_ >= 0 && !recorder_.recording && !insertOpen_ &&
+                         (events_.Count() == 0 || events_.FocusValid());
     const bool one = events_.CanInsertAtFocus();
     const bool insertPages = insertPage_ && insertDelayPage_;
     SetButtonEnabled(page, S("Insert_Delay"), allowed && one);
@@ -235,7 +237,7 @@ void TFormSetup::UpdateEditButtons()
 
 void TFormSetup::RunEditCommand(const QString& command)
 {
-    if (selectedMacro_ < 0 || recorder_.recording)
+    if (selectedMacro_ < 0 || recorder_.recording || insertOpen_)
         return;
     events_.SetTopRow(eventList_->TopRow());
     if (command == u"Delete") {
@@ -427,6 +429,7 @@ void TFormSetup::OnInsertPageClick(TSkin* page, TSkinButton* button)
         return;
     const QString& name = button->name;
     if (name == u"Insert Mode Select") {
+        insertMenu_->setMinimumWidth(button->main.rect.width());
         insertMenu_->popup(mapToGlobal(QPoint(button->main.rect.left, button->main.rect.bottom) +
                                        (page->image ? page->image->pos() : QPoint())));
     } else if (name == u"BUTTON_Start_Record") {
