@@ -30,8 +30,10 @@ bool TFormSetup::HandleKeystroke(const TapKey& tap)
 {
     // Keys go to this window only while it is the active one; a message box
     // over it ends recording (see OnTapSuspended) and gets its keys.
-    QWidget* active = QApplication::activeWindow();
-    const bool ours = active == this || (!active && isVisible());
+    // A window that has closed may still be reported active until the next
+    // activation arrives; it cannot be what the user types into.
+    const QWidget* active = QApplication::activeWindow();
+    const bool ours = active == this || ((!active || !active->isVisible()) && isVisible());
     const bool capture = KeyCaptureActive();
     const bool recording = recorder_.recording;
     if (!ours && recording) {
@@ -327,7 +329,7 @@ void TFormSetup::OpenInsertPage(int choice)
     if (!area || recorder_.recording)
         return;
     insertChoice_ = std::clamp(choice, 0, 3);
-    CreateInsertPages();
+    CreateInsertPages(page_.get());
     if (!insertPage_)
         return;
     insertOpen_ = true;
@@ -377,9 +379,9 @@ void TFormSetup::OpenInsertPage(int choice)
     UpdateInsertPage();
 }
 
-void TFormSetup::CreateInsertPages()
+void TFormSetup::CreateInsertPages(const TSkin* mainPage)
 {
-    TSkinButton* area = FindButton(page_.get(), S("Page Insert Option"));
+    const TSkinButton* area = FindButton(const_cast<TSkin*>(mainPage), S("Page Insert Option"));
     if (!area)
         return;
     const QPoint at(area->main.rect.left, area->main.rect.top);

@@ -195,6 +195,9 @@ TMacroDataList::TMacroDataList(QWidget* parent) : TSkinRowList(parent)
 
 void TMacroDataList::LoadIcons(const QString& folder)
 {
+    if (folder == iconFolder_)
+        return;
+    iconFolder_ = folder;
     devices_ = {LoadIcon(folder + "Macro_DeviceKeyboard.bmp"), LoadIcon(folder + "Macro_DeviceDelay.bmp"),
                 LoadIcon(folder + "Macro_DeviceMouse.bmp")};
     actions_ = {LoadIcon(folder + "Macro_ActionDown.bmp"), LoadIcon(folder + "Macro_ActionUp.bmp"),
