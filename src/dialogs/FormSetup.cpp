@@ -135,6 +135,11 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     keyEdit_ = new TTntCenterEdit(this);
     keyEdit_->setReadOnly(true);
     keyEdit_->hide();
+    // It names the captured key; a selection there would look like text to edit.
+    connect(keyEdit_, &QLineEdit::selectionChanged, keyEdit_, [edit = keyEdit_] {
+        if (edit->hasSelectedText())
+            edit->deselect();
+    });
 
     popup_ = new TSkinMenu(this);
     editMenu_ = new TSkinMenu(this);
