@@ -374,6 +374,9 @@ void TFormSetup::OpenInsertPage(int choice)
                           fixedDelay1Edit_);
         fixedDelay1Edit_->setText(QString::number(std::clamp(int(insertHeader_.fixedDelay), 1, 1000)));
     }
+    // The list rests while the page is open; its focus goes to the window, not to a field.
+    if (eventList_->hasFocus())
+        setFocus();
     UpdateMacroButtons();
     UpdateEditButtons();
     UpdateInsertPage();
