@@ -184,14 +184,14 @@ bool TFormEdit::PlaceOnElement(const QString& element, QWidget* control, bool fo
 void TFormEdit::StyleTitleAndButtons(const QString& title, int okText)
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title, {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title, TitleStyle());
     for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), okText}, {QStringLiteral("Cancel"), kTextCancel}})
-        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
+        SetButtonTextStyle(page, name, GetText(text), DialogButtonStyle());
 }
 
 void TFormEdit::MarkFieldPlace(const QString& element)
 {
-    SetButtonTextStyle(page_.get(), element, QString(), {.align = -1, .looks = UniformLooks(9, 0, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page_.get(), element, QString(), LabelStyle(9, 0, kWhite));
 }
 
 void TFormEdit::CommitFields()
@@ -294,8 +294,8 @@ int TFormEdit::RunTextDialog(const QString& skinFile, const QString& initialText
         mode_ = Mode::Text;
         TSkin* page = page_.get();
         StyleTitleAndButtons(title, kTextOk);
-        SetButtonTextStyle(page, QStringLiteral("Hint Caption"), hint, {.align = -1, .looks = UniformLooks(12, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
-        SetButtonTextStyle(page, QStringLiteral("Hint1 Caption"), secondHint, {.align = -1, .looks = UniformLooks(8, 0, kSilver), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
+        SetButtonTextStyle(page, QStringLiteral("Hint Caption"), hint, LabelStyle(12, STYLE_BOLD, kWhite, -1, true));
+        SetButtonTextStyle(page, QStringLiteral("Hint1 Caption"), secondHint, LabelStyle(8, 0, kSilver, -1, true));
         MarkFieldPlace(QStringLiteral("Profile name"));
         MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
         TntEditName->clear();

@@ -59,11 +59,9 @@ QString EffectName(int effect)
 void TFormEdit::BuildLightSyncPage()
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), kTextSave}, {QStringLiteral("Cancel"), 82}})
-        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
+    StyleTitleAndButtons(GetText(kTextTitle), kTextSave);
     for (const CaptionText& caption : kCaptions)
-        SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text >= 0 ? GetText(caption.text) : QString(), {.align = -1, .looks = UniformLooks(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+        SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text >= 0 ? GetText(caption.text) : QString(), LabelStyle(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey));
     for (const char* name : kRightAligned)
         if (TSkinButton* button = FindButton(page, QString::fromLatin1(name)))
             button->align = 1;

@@ -14,7 +14,6 @@ using namespace skin_colour;
 
 constexpr int kTextOk = 80;
 constexpr int kTextApply = 81;
-constexpr int kTextCancel = 82;
 constexpr int kTextProfile = 86;
 constexpr int kTextTitle = 198;
 constexpr int kTextProfileList = 199;
@@ -149,15 +148,13 @@ bool TFormEdit::OnProfileClick(const QString& name)
 void TFormEdit::BuildProfileManagerPage()
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), {.align = -1, .looks = UniformLooks(9, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), {.align = -1, .looks = UniformLooks(8, 0, kGrey), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), {.align = -1, .looks = UniformLooks(9, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), kTextOk}, {QStringLiteral("Cancel"), kTextCancel},
-                                     {QStringLiteral("Profile Apply"), kTextApply}})
-        SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
+    StyleTitleAndButtons(GetText(kTextTitle), kTextOk);
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), LabelStyle(8, 0, kGrey));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(kTextApply), DialogButtonStyle());
     MarkFieldPlace(QStringLiteral("Profile name"));
     MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
     QStringList toggles;
@@ -167,7 +164,7 @@ void TFormEdit::BuildProfileManagerPage()
     for (int j = 0; j < kExchangeProfiles; ++j) {
         SetButtonTextStyle(page, ToggleName(j), FieldText(block_.names[j]), {.align = 0, .looks = StateLooks(12, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         const QString partner = ToggleName(j) + QStringLiteral("_1");
-        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
+        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), DialogButtonStyle());
         LinkButtons(page, ToggleName(j), partner, true, true, false);
     }
 }

@@ -233,6 +233,12 @@ std::array<TCaptionLook, 4> UniformLooks(int size, uint8_t style, uint32_t colou
 // One size and style; a colour for each look.
 std::array<TCaptionLook, 4> StateLooks(int size, uint8_t style, uint32_t normal, uint32_t over, uint32_t down,
                                        uint32_t disabled);
+// A fixed caption (a label): it takes no clicks and the mouse hits its text.
+TTextStyle LabelStyle(int size, uint8_t style, uint32_t colour, int align = -1, bool wordWrap = false);
+// The centred title of a dialog page.
+TTextStyle TitleStyle();
+// The caption of a dialog's push button (OK, Cancel, Apply ...).
+TTextStyle DialogButtonStyle();
 void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, const TTextStyle& style);
 void SetButtonTextStyle(TSkin* page, const QString& name, const QString& text, const TTextStyle& style);
 void SetButtonTextColour(TSkin* page, const QString& name, uint32_t colour, bool redraw);

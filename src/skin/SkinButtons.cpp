@@ -1,6 +1,7 @@
 // Element operations by name: captions and their styles, enabling, showing,
 // toggles, linked partners and per-element pictures.
 #include "skin/Skin.h"
+#include "skin/SkinColours.h"
 #include "skin/SkinInternal.h"
 #include "util/ProcessState.h"
 
@@ -104,6 +105,20 @@ std::array<TCaptionLook, 4> StateLooks(int size, uint8_t style, uint32_t normal,
 {
     return {TCaptionLook{size, style, normal}, TCaptionLook{size, style, over}, TCaptionLook{size, style, down},
             TCaptionLook{size, style, disabled}};
+}
+
+TTextStyle LabelStyle(int size, uint8_t style, uint32_t colour, int align, bool wordWrap)
+{
+    return {.align = align, .looks = UniformLooks(size, style, colour), .disabled = true, .wordWrap = wordWrap,
+            .hitFollowsCaption = true};
+}
+
+TTextStyle TitleStyle() { return LabelStyle(16, STYLE_BOLD, skin_colour::kWhite, 0); }
+
+TTextStyle DialogButtonStyle()
+{
+    using namespace skin_colour;
+    return {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey)};
 }
 
 void SetButtonTextStyle(TSkin* page, TSkinButton* button, const QString& text, const TTextStyle& style)

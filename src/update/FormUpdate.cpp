@@ -198,7 +198,7 @@ void TFormUpdate::BuildListPage()
 {
     TSkin* page = listPage_.get();
     PlaceWindow(page, hooks_.mainWindowRect ? hooks_.mainWindowRect() : QRect(), true, kWhite);
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), TitleStyle());
     const auto styleButton = [page](const QString& name, int text) {
         SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     };

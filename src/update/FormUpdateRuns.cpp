@@ -35,16 +35,16 @@ const QStringList kCloseButtons = {QStringLiteral("Close"), QStringLiteral("Exit
 void TFormUpdate::BuildProgressPage()
 {
     TSkin* page = progressPage_.get();
-    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), {.align = 0, .looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), {.align = -1, .looks = UniformLooks(10, STYLE_BOLD, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), TitleStyle());
+    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), LabelStyle(10, STYLE_BOLD, kSilver));
     SetButtonTextStyle(page, QStringLiteral("Close"), GetText(kTextClose), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     MakeProgress(page, kProgressBar, 0, 100, 0, 0, true, false);
     SetButtonEnabled(page, kProgressBar, false);
-    SetButtonTextStyle(page, kState, QString(), {.align = -1, .looks = UniformLooks(12, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, kFileName, QString(), {.align = 0, .looks = UniformLooks(10, 0, kSilver), .disabled = true, .wordWrap = false, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, kState, QString(), LabelStyle(12, 0, kWhite, -1, true));
+    SetButtonTextStyle(page, kFileName, QString(), LabelStyle(10, 0, kSilver, 0));
     // The path field takes its font from here.
     SetButtonTextStyle(page, kPathElement, QString(), {.align = -1, .looks = UniformLooks(10, 0, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = false});
-    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), {.align = 0, .looks = UniformLooks(14, STYLE_BOLD, kRed), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
+    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), LabelStyle(14, STYLE_BOLD, kRed, 0, true));
     RefreshButtons(page, QString(), false);
 }
 

@@ -160,46 +160,44 @@ int FeatureIoctl(Node* node, unsigned long request, void* argument)
     }
 }
 
+// Opens a fake node, or hands the call to the C library's own `realName`.
+int OpenFakeOrReal(const char* realName, const char* path, int flags, mode_t mode)
+{
+    {
+        std::lock_guard lock(TheTable().mutex);
+        if (Node* node = NodeByPath(path, false))
+            return OpenFakeNode(node);
+    }
+    return Real<int (*)(const char*, int, ...)>(realName)(path, flags, mode);
+}
+
 } // namespace
 
 // --- the C library calls a hidraw node goes through ---
 
 extern "C" {
 
+// The mode argument is there only when the flags create a file.
+#define VX_MODE_ARGUMENT(flags, mode)           \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {      \
+        va_list args;                           \
+        va_start(args, flags);                  \
+        mode = va_arg(args, mode_t);            \
+        va_end(args);                           \
+    }
+
 int open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    {
-        std::lock_guard lock(TheTable().mutex);
-        if (Node* node = NodeByPath(path, false))
-            return OpenFakeNode(node);
-    }
-    static const auto real = Real<int (*)(const char*, int, ...)>("open");
-    return real(path, flags, mode);
+    VX_MODE_ARGUMENT(flags, mode)
+    return OpenFakeOrReal("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
-    {
-        std::lock_guard lock(TheTable().mutex);
-        if (Node* node = NodeByPath(path, false))
-            return OpenFakeNode(node);
-    }
-    static const auto real = Real<int (*)(const char*, int, ...)>("open64");
-    return real(path, flags, mode);
+    VX_MODE_ARGUMENT(flags, mode)
+    return OpenFakeOrReal("open64", path, flags, mode);
 }
 
 int close(int fd)
