@@ -5,7 +5,9 @@ FUZZ_BUILD ?= build-fuzz
 JOBS  ?= 2
 # Executions of each fuzz target under `make fuzz`; the decoders of whole
 # pictures and pages are slower and run a tenth of that. FUZZ_SECONDS bounds
-# each run in time.
+# each run in time. The text readers make many small blocks, whose red zones
+# grow the default use-after-free quarantine past a gigabyte; a smaller one
+# keeps the runs under their memory limit.
 FUZZ_RUNS ?= 1000000
 FUZZ_SLOW_TARGETS = jpeg skin_ini
 FUZZ_SECONDS ?= 1800
@@ -49,7 +51,7 @@ fuzz: deps
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
 	  runs=$(FUZZ_RUNS); case " $(FUZZ_SLOW_TARGETS) " in *" $$t "*) runs=$$(($(FUZZ_RUNS) / 10));; esac; \
 	  echo "== fuzz_$$t ($$runs runs)"; \
-	  $(FUZZ_BUILD)/bin/fuzz_$$t -runs=$$runs -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  ASAN_OPTIONS=quarantine_size_mb=64 $(FUZZ_BUILD)/bin/fuzz_$$t -runs=$$runs -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_BUILD)/fuzz_$$t.log 2>&1; \
 	  status=$$?; \
 	  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|ERROR|SUMMARY" $(FUZZ_BUILD)/fuzz_$$t.log; \

@@ -18,11 +18,14 @@
 int main(int argc, char** argv)
 {
     // --help and --version need no display, no window and no instance.
-    if (AnswerInformationRequest(ParseStartOptions(RawArguments(argc, argv).mid(1))))
+    const StartOptions words = ParseStartOptions(RawArguments(argc, argv).mid(1));
+    if (AnswerInformationRequest(words))
         return 0;
-    if (LacksXServer(CurrentDisplayEnvironment()))
+    // Destroy only asks the running copy to end, so it works from a text console too.
+    const bool showsWindows = !words.destroy;
+    if (showsWindows && LacksXServer(CurrentDisplayEnvironment()))
         std::fprintf(stderr, "%s\n", GetDesktopText(DesktopText::NoXServer).toLocal8Bit().constData());
-    PreferXWayland();
+    ChooseQtPlatform(showsWindows);
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

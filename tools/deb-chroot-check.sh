@@ -36,7 +36,7 @@ in_root su - tester -c '
   for i in $(seq 1 60); do [ -f ~/.config/vx70lum/Default5.VX70LUM ] && break; sleep 0.5; done
   sleep 1
   echo "files in ~/.config/vx70lum:"; ls ~/.config/vx70lum
-  QT_QPA_PLATFORM=offscreen vx70lum Destroy; wait
+  env -u DISPLAY vx70lum Destroy; wait
   echo "program output:"; cat /tmp/vx70lum.log'
 in_root test -f /home/tester/.config/vx70lum/Default1.VX70LUM
 in_root test ! -e /usr/lib/vx70lum/config

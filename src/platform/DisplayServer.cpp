@@ -2,9 +2,13 @@
 
 #include <QtGlobal>
 
-QByteArray PreferredQtPlatform(const DisplayEnvironment& environment)
+QByteArray PreferredQtPlatform(const DisplayEnvironment& environment, bool showsWindows)
 {
-    if (!environment.qpaPlatform.isEmpty() || environment.waylandDisplay.isEmpty() || environment.display.isEmpty())
+    if (!environment.qpaPlatform.isEmpty())
+        return {};
+    if (!showsWindows && environment.display.isEmpty() && environment.waylandDisplay.isEmpty())
+        return QByteArrayLiteral("offscreen");
+    if (environment.waylandDisplay.isEmpty() || environment.display.isEmpty())
         return {};
     return QByteArrayLiteral("xcb");
 }
@@ -19,9 +23,9 @@ DisplayEnvironment CurrentDisplayEnvironment()
     return {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY")};
 }
 
-void PreferXWayland()
+void ChooseQtPlatform(bool showsWindows)
 {
-    const QByteArray platform = PreferredQtPlatform(CurrentDisplayEnvironment());
+    const QByteArray platform = PreferredQtPlatform(CurrentDisplayEnvironment(), showsWindows);
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 }

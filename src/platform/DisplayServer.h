@@ -10,11 +10,12 @@ struct DisplayEnvironment {
 };
 
 // The Qt platform to ask for, or empty to leave Qt's own choice: "xcb" on a
-// Wayland desktop that also offers an X server, unless the user chose one.
-QByteArray PreferredQtPlatform(const DisplayEnvironment& environment);
+// Wayland desktop that also offers an X server, unless the user chose one;
+// "offscreen" for a start that shows no window when there is no display.
+QByteArray PreferredQtPlatform(const DisplayEnvironment& environment, bool showsWindows = true);
 // A Wayland desktop without any X server: the X11 features are unavailable.
 bool LacksXServer(const DisplayEnvironment& environment);
 
 DisplayEnvironment CurrentDisplayEnvironment();
 // Before the application object: applies PreferredQtPlatform to this process.
-void PreferXWayland();
+void ChooseQtPlatform(bool showsWindows);

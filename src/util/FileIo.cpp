@@ -201,13 +201,23 @@ int RemoveStaleTemporaries(const QString& folder)
     return removed;
 }
 
+namespace {
+// Sockets cannot be opened as files, so they never stall a read; one may be
+// the program's own instance socket when it shares the folder.
+bool IsDirectoryOrSocket(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+} // namespace
+
 int SetAsideNonRegularFiles(const QString& folder)
 {
     int moved = 0;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString path = dir.filePath(name);
-        if (!name.endsWith(QStringLiteral(".damaged")) && IsNonRegularFile(path) && !QFileInfo(path).isDir())
+        if (!name.endsWith(QStringLiteral(".damaged")) && IsNonRegularFile(path) && !IsDirectoryOrSocket(path))
             moved += KeepDamagedCopy(path) ? 1 : 0;
     }
     return moved;

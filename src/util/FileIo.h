@@ -32,8 +32,8 @@ extern const char kTemporaryFileMarker[]; // ".vxtmp-"
 // Returns how many were removed.
 int RemoveStaleTemporaries(const QString& folder);
 
-// Moves pipes, sockets, devices and links that stand in a data folder in place
-// of files aside as damaged copies. Returns how many were moved.
+// Moves pipes and devices that stand in a data folder in place of files aside
+// as damaged copies (sockets and folders stay). Returns how many were moved.
 int SetAsideNonRegularFiles(const QString& folder);
 // At start: creates the data folder, notes when it cannot be written, removes
 // stale temporaries and sets aside what is not a file.

@@ -39,6 +39,7 @@ TEST(StartOptions, OnlyHelpOrVersionEndTheProcessEarly)
 struct DisplayCase {
     const char* name;
     DisplayEnvironment environment;
+    bool showsWindows;
     const char* platform;
     bool lacksX;
 };
@@ -47,17 +48,21 @@ class DisplayChoice : public testing::TestWithParam<DisplayCase> {};
 
 TEST_P(DisplayChoice, PrefersXWaylandAndSaysWhenThereIsNoXServer)
 {
-    EXPECT_EQ(PreferredQtPlatform(GetParam().environment), QByteArray(GetParam().platform));
+    EXPECT_EQ(PreferredQtPlatform(GetParam().environment, GetParam().showsWindows), QByteArray(GetParam().platform));
     EXPECT_EQ(LacksXServer(GetParam().environment), GetParam().lacksX);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayChoice,
-    testing::Values(DisplayCase{"X11Desktop", {"", ":0", ""}, "", false},
-                    DisplayCase{"WaylandWithXWayland", {"", ":1", "wayland-0"}, "xcb", false},
-                    DisplayCase{"WaylandWithoutX", {"", "", "wayland-0"}, "", true},
-                    DisplayCase{"UserChoiceKept", {"wayland", ":1", "wayland-0"}, "", false},
-                    DisplayCase{"NoDisplayAtAll", {"", "", ""}, "", false}),
+    testing::Values(DisplayCase{"X11Desktop", {"", ":0", ""}, true, "", false},
+                    DisplayCase{"WaylandWithXWayland", {"", ":1", "wayland-0"}, true, "xcb", false},
+                    DisplayCase{"WaylandWithoutX", {"", "", "wayland-0"}, true, "", true},
+                    DisplayCase{"UserChoiceKept", {"wayland", ":1", "wayland-0"}, true, "", false},
+                    DisplayCase{"NoDisplayAtAll", {"", "", ""}, true, "", false},
+                    // Destroy from a text console: no window, so no display is needed.
+                    DisplayCase{"WindowlessWithoutDisplay", {"", "", ""}, false, "offscreen", false},
+                    DisplayCase{"WindowlessOnX11", {"", ":0", ""}, false, "", false},
+                    DisplayCase{"WindowlessUserChoiceKept", {"xcb", "", ""}, false, "", false}),
     [](const testing::TestParamInfo<DisplayCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -12,7 +12,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -115,7 +118,7 @@ TEST(FileIo, DamagedFilesAreKeptAsideOnceAndReportedOnce)
     EXPECT_TRUE(TakeDataFileNotices().empty());
 }
 
-TEST(FileIo, PreparingTheDataFolderSetsAsidePipesAndNotesAnUnwritableFolder)
+TEST(FileIo, PreparingTheDataFolderSetsAsidePipesKeepsSocketsAndNotesAnUnwritableFolder)
 {
     QTemporaryDir dir;
     (void)TakeDataFileNotices();
@@ -125,8 +128,18 @@ TEST(FileIo, PreparingTheDataFolderSetsAsidePipesAndNotesAnUnwritableFolder)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(WriteBytes(folder + "/Default1.VX70LUM", "kept"));
     ASSERT_TRUE(WriteBytes(folder + "/Default1.VX70LUM.vxtmp-Qw3rTy", "stale"));
+    // The instance socket, when the instance folder is the data folder.
+    const QString socketPath = folder + "/vx70lum.socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::strcpy(address.sun_path, QFile::encodeName(socketPath).constData());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     PrepareDataFolder(folder);
+    ::close(listener);
+    EXPECT_TRUE(QFileInfo::exists(socketPath));
     EXPECT_FALSE(QFileInfo::exists(fifo));
     EXPECT_TRUE(IsNonRegularFile(DamagedCopyPath(fifo)));
     EXPECT_EQ(ReadBytes(folder + "/Default1.VX70LUM"), "kept");

@@ -7,7 +7,7 @@
 #include "app/StartOptions.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
-#include "util/ProgramFolder.h"
+#include "ScratchFolders.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,11 +24,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString out = args[1];
-    const QString config = QDir(args[2]).absolutePath() + u'/';
-    QDir().mkpath(config);
-    qputenv("VX70LUM_INSTANCE_DIR", config.toLocal8Bit());
-    const QString bin = ProgramFolder();
-    SetProgramFolders(bin, bin + "skins/", config);
+    UseScratchFolders(args[2]);
 
     TForm1 form(ParseStartOptions(args.mid(3)));
     form.PostCreateStart();

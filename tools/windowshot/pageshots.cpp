@@ -15,7 +15,7 @@
 #include "update/FormUpdate.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
-#include "util/ProgramFolder.h"
+#include "ScratchFolders.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -105,16 +105,8 @@ int main(int argc, char** argv)
         return 2;
     }
     outFolder = QDir(args[1]).absolutePath() + u'/';
-    const QString config = QDir(args[2]).absolutePath() + u'/';
     QDir().mkpath(outFolder);
-    QDir().mkpath(config);
-    QFile::setPermissions(config, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString instance = config + QStringLiteral("instance");
-    QDir().mkpath(instance);
-    QFile::setPermissions(instance, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("VX70LUM_INSTANCE_DIR", instance.toLocal8Bit());
-    const QString bin = ProgramFolder();
-    SetProgramFolders(bin, bin + "skins/", config);
+    UseScratchFolders(args[2]);
 
     StartOptions options;
     options.simulate = true;
