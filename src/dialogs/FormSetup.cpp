@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
+#include <utility>
 
 using namespace setup;
 using namespace skin_colour;
@@ -52,6 +53,21 @@ QRect MainWindowRect()
             return widget->frameGeometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// The part of the page's picture that a list covers.
+QImage PageUnder(const TSkin* page, const TSkinButton* area)
+{
+    const TRect& r = area->main.rect;
+    return page->normalBitmap->wrap().copy(QRect(r.left, r.top, r.width(), r.height()));
+}
+
+bool IsMainWindow(const QWindow* window)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window)
+            return QLatin1String(widget->metaObject()->className()) == QLatin1String("TForm1");
+    return false;
 }
 
 bool IsMacroMode(int mode)
@@ -119,6 +135,11 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     keyEdit_ = new TTntCenterEdit(this);
     keyEdit_->setReadOnly(true);
     keyEdit_->hide();
+    // It names the captured key; a selection there would look like text to edit.
+    connect(keyEdit_, &QLineEdit::selectionChanged, keyEdit_, [edit = keyEdit_] {
+        if (edit->hasSelectedText())
+            edit->deselect();
+    });
 
     popup_ = new TSkinMenu(this);
     editMenu_ = new TSkinMenu(this);
@@ -131,6 +152,8 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (recorder_.recording && window && window != windowHandle())
             StopRecording();
+        if (window && IsMainWindow(window))
+            SchedulePreparedManager();
     });
 
     connect(macroList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -179,11 +202,20 @@ void TFormSetup::reject()
 
 bool TFormSetup::OpenPage(int mode)
 {
-    page_ = CreateSkin(skinDir, S(SkinFileOf(mode)), this, image_, [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); },
-                       0, 0, 0, 0);
-    if (!page_)
-        return false;
-    PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
+    if (mode == MacroManager && TakePreparedManager()) {
+        // Placed without working the mask out again.
+        const QString maskPath = std::exchange(page_->maskPath, QString());
+        PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
+        page_->maskPath = maskPath;
+        if (!preparedMask_.isEmpty())
+            setMask(preparedMask_.translated(image_->pos()));
+    } else {
+        page_ = CreateSkin(skinDir, S(SkinFileOf(mode)), this, image_,
+                           [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); }, 0, 0, 0, 0);
+        if (!page_)
+            return false;
+        PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
+    }
     macroList_->clear();
     eventList_->clear();
     return true;
@@ -193,9 +225,54 @@ void TFormSetup::ClosePages()
 {
     HideControls();
     CloseInsertPage();
-    insertPage_.reset();
-    insertDelayPage_.reset();
+    if (mode_ == MacroManager) { // other modes leave prepared insert pages alone
+        insertPage_.reset();
+        insertDelayPage_.reset();
+    }
     page_.reset();
+}
+
+void TFormSetup::SchedulePreparedManager()
+{
+    if (prepareScheduled_ || preparedPage_ || shown_)
+        return;
+    prepareScheduled_ = true;
+    // After the main window has painted and the user's first clicks are served.
+    constexpr int kIdleDelayMs = 150;
+    QTimer::singleShot(kIdleDelayMs, this, [this] {
+        prepareScheduled_ = false;
+        PrepareManagerPages();
+    });
+}
+
+void TFormSetup::PrepareManagerPages()
+{
+    if (shown_ || preparedPage_)
+        return;
+    preparedPage_ = CreateSkin(skinDir, S(SkinFileOf(MacroManager)), this, image_,
+                               [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); }, 0, 0, 0, 0);
+    if (!preparedPage_)
+        return;
+    // A page shaped by a key colour is placed the usual way (PlaceWindow works that shape out itself).
+    if (preparedPage_->transparentColour) {
+        preparedPage_.reset();
+        return;
+    }
+    preparedMask_ = MaskRegion(preparedPage_->maskPath, kWhite);
+    CreateInsertPages(preparedPage_.get());
+}
+
+// Hands the prepared page to the window; false when there is none.
+bool TFormSetup::TakePreparedManager()
+{
+    if (!preparedPage_)
+        return false;
+    page_ = std::move(preparedPage_);
+    // Another mode may have used the picture control since.
+    image_->attachPage(page_.get());
+    image_->assignPicture(*page_->workBitmap);
+    image_->move(0, 0);
+    return true;
 }
 
 void TFormSetup::HideControls()
@@ -333,10 +410,15 @@ void TFormSetup::LayOutNumberField(TSkin* page, const QString& field, const QStr
     if (field == u"Edit_Fixed_Delay")
         if (TSkinButton* unit = FindButton(page, S("Caption Edit Delay"))) {
             const int shift = element->main.rect.right + 4 - unit->main.rect.left;
+            if (shift == 0)
+                return;
+            // Wipe it where it was drawn before it moves.
+            SetButtonVisible(page, unit->name, false);
             for (TRect* r : {&unit->main.rect, &unit->textRect, &unit->elementRect}) {
                 r->left += shift;
                 r->right += shift;
             }
+            SetButtonVisible(page, unit->name, true);
             RefreshButtons(page, QString(), false);
         }
 }
@@ -460,6 +542,7 @@ void TFormSetup::OnPageClick(TSkin*, TSkinButton* button)
     }
     if (mode_ == FireButton && name == u"btn") {
         TSkinButton* b = FindButton(page_.get(), name);
+        popup_->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
         popup_->popup(mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
         return;
     }
@@ -502,6 +585,7 @@ void TFormSetup::OnPageClick(TSkin*, TSkinButton* button)
         w.repeatTimes = 0, w.repeatUntilPressed = 0, w.repeatWhileHeld = 1;
     } else if (name == u"Macro_Select" || name == u"Macro Select") {
         TSkinButton* b = FindButton(page_.get(), name);
+        popup_->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
         popup_->popup(mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
     } else if (name == u"Insert_Delay") {
         RunEditCommand(S("InsertDelay"));
@@ -569,7 +653,7 @@ void TFormSetup::SetUpManager()
     macroList_->SetRowHeight(itemHeight ? itemHeight->main.rect.height() : 16);
     PlaceOn(page, S("BUTTON_List_MacroName"), macroList_);
     if (listArea && page->normalBitmap)
-        macroList_->SetBackground(page->normalBitmap->wrap().copy(), QPoint(listArea->main.rect.left, listArea->main.rect.top));
+        macroList_->SetBackground(PageUnder(page, listArea), QPoint());
     TSkinButton* eventArea = FindButton(page, S("BUTTON_List_key_sequence_ex"));
     if (eventArea) {
         EventColumns c;
@@ -590,8 +674,7 @@ void TFormSetup::SetUpManager()
         eventList_->LoadIcons(skinDir);
         PlaceOn(page, S("BUTTON_List_key_sequence_ex"), eventList_);
         if (page->normalBitmap)
-            eventList_->SetBackground(page->normalBitmap->wrap().copy(),
-                                      QPoint(eventArea->main.rect.left, eventArea->main.rect.top));
+            eventList_->SetBackground(PageUnder(page, eventArea), QPoint());
     }
     namePermanent_ = FindButton(page, S("Edit_Macro_Name")) != nullptr;
     if (namePermanent_)
@@ -617,7 +700,7 @@ void TFormSetup::SetUpManager()
         connect(insertMenu_->addAction(EscapeMenuText(GetText(choices[i]))), &QAction::triggered, this,
                 [this, i] { PickInsertChoice(i); });
 
-    CreateInsertPages();
+    CreateInsertPages(page);
     store.Load(true);
     const int index = store.FindByName(store.workingRecord.name.Text());
     ShowDropDownName(index >= 0 ? store.NameAt(index) : QString());
@@ -828,6 +911,7 @@ void TFormSetup::UpdateMacroButtons()
     nameEdit_->setEnabled(!insertOpen_ && !recorder_.recording);
     SetButtonEnabled(page, S("Macro_Select"), store.Count() > 0 && !insertOpen_ && !recorder_.recording);
     macroList_->setEnabled(!insertOpen_ && !recorder_.recording);
+    eventList_->setEnabled(!insertOpen_ && !recorder_.recording && delayEditRow_ < 0);
     SetButtonEnabled(page, S("Ok"), !recorder_.recording);
     ShowRecordingState();
 }

@@ -30,8 +30,10 @@ bool TFormSetup::HandleKeystroke(const TapKey& tap)
 {
     // Keys go to this window only while it is the active one; a message box
     // over it ends recording (see OnTapSuspended) and gets its keys.
-    QWidget* active = QApplication::activeWindow();
-    const bool ours = active == this || (!active && isVisible());
+    // A window that has closed may still be reported active until the next
+    // activation arrives; it cannot be what the user types into.
+    const QWidget* active = QApplication::activeWindow();
+    const bool ours = active == this || ((!active || !active->isVisible()) && isVisible());
     const bool capture = KeyCaptureActive();
     const bool recording = recorder_.recording;
     if (!ours && recording) {
@@ -209,7 +211,9 @@ void TFormSetup::UpdateEditButtons()
     TSkin* page = page_.get();
     if (!page || mode_ != MacroManager)
         return;
-    const bool allowed = selectedMacro_ >= 0 && !recorder_.recording && (events_.Count() == 0 || events_.FocusValid());
+    // The insert page works on the entry chosen before it opened; the list stays as it is meanwhile.
+    const bool allowed = selectedMacro_ >= 0 && !recorder_.recording && !insertOpen_ &&
+                         (events_.Count() == 0 || events_.FocusValid());
     const bool one = events_.CanInsertAtFocus();
     const bool insertPages = insertPage_ && insertDelayPage_;
     SetButtonEnabled(page, S("Insert_Delay"), allowed && one);
@@ -235,7 +239,7 @@ void TFormSetup::UpdateEditButtons()
 
 void TFormSetup::RunEditCommand(const QString& command)
 {
-    if (selectedMacro_ < 0 || recorder_.recording)
+    if (selectedMacro_ < 0 || recorder_.recording || insertOpen_)
         return;
     events_.SetTopRow(eventList_->TopRow());
     if (command == u"Delete") {
@@ -325,7 +329,7 @@ void TFormSetup::OpenInsertPage(int choice)
     if (!area || recorder_.recording)
         return;
     insertChoice_ = std::clamp(choice, 0, 3);
-    CreateInsertPages();
+    CreateInsertPages(page_.get());
     if (!insertPage_)
         return;
     insertOpen_ = true;
@@ -370,14 +374,17 @@ void TFormSetup::OpenInsertPage(int choice)
                           fixedDelay1Edit_);
         fixedDelay1Edit_->setText(QString::number(std::clamp(int(insertHeader_.fixedDelay), 1, 1000)));
     }
+    // The list rests while the page is open; its focus goes to the window, not to a field.
+    if (eventList_->hasFocus())
+        setFocus();
     UpdateMacroButtons();
     UpdateEditButtons();
     UpdateInsertPage();
 }
 
-void TFormSetup::CreateInsertPages()
+void TFormSetup::CreateInsertPages(const TSkin* mainPage)
 {
-    TSkinButton* area = FindButton(page_.get(), S("Page Insert Option"));
+    const TSkinButton* area = FindButton(const_cast<TSkin*>(mainPage), S("Page Insert Option"));
     if (!area)
         return;
     const QPoint at(area->main.rect.left, area->main.rect.top);
@@ -427,6 +434,7 @@ void TFormSetup::OnInsertPageClick(TSkin* page, TSkinButton* button)
         return;
     const QString& name = button->name;
     if (name == u"Insert Mode Select") {
+        insertMenu_->setMinimumWidth(button->main.rect.width());
         insertMenu_->popup(mapToGlobal(QPoint(button->main.rect.left, button->main.rect.bottom) +
                                        (page->image ? page->image->pos() : QPoint())));
     } else if (name == u"BUTTON_Start_Record") {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <cstdlib>
 
 namespace {
 
@@ -84,10 +85,24 @@ private:
     TMacroDataList* data_;
 };
 
+// The icons are painted on the list's dark background; its colour (the corner
+// pixel) becomes transparent so that a tinted, selected row shows through.
 QImage LoadIcon(const QString& path)
 {
     const Bitmap24Ptr bitmap = LoadSkinBitmap(path);
-    return bitmap ? bitmap->wrap().copy() : QImage();
+    if (!bitmap)
+        return QImage();
+    QImage icon = bitmap->wrap().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = icon.pixel(0, 0);
+    constexpr int kTolerance = 6;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb c = icon.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(key)) <= kTolerance && std::abs(qGreen(c) - qGreen(key)) <= kTolerance &&
+                std::abs(qBlue(c) - qBlue(key)) <= kTolerance)
+                icon.setPixel(x, y, qRgba(0, 0, 0, 0));
+        }
+    return icon;
 }
 
 } // namespace
@@ -180,6 +195,9 @@ TMacroDataList::TMacroDataList(QWidget* parent) : TSkinRowList(parent)
 
 void TMacroDataList::LoadIcons(const QString& folder)
 {
+    if (folder == iconFolder_)
+        return;
+    iconFolder_ = folder;
     devices_ = {LoadIcon(folder + "Macro_DeviceKeyboard.bmp"), LoadIcon(folder + "Macro_DeviceDelay.bmp"),
                 LoadIcon(folder + "Macro_DeviceMouse.bmp")};
     actions_ = {LoadIcon(folder + "Macro_ActionDown.bmp"), LoadIcon(folder + "Macro_ActionUp.bmp"),

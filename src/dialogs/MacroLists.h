@@ -61,4 +61,5 @@ private:
     EventColumns columns_;
     std::array<QImage, 3> devices_;  // keyboard, delay, mouse
     std::array<QImage, 3> actions_;  // down, up, delay
+    QString iconFolder_;             // where they were loaded from
 };

@@ -85,7 +85,14 @@ void TSkinImage::routeMouse(QMouseEvent* event)
     // The logical left button as the window system reports it now.
     const bool down = event->buttons() & Qt::LeftButton;
     QWidget* window = page_->form ? page_->form->window() : this->window();
-    const bool foreground = window && window->isActiveWindow();
+    // The window system may activate a window only after the press that
+    // activates it has been delivered (click to focus). A button event this
+    // control receives is a click on the window, so it counts as in front, as
+    // it would once the activation has arrived; hovering still needs the focus.
+    const bool buttonEvent = event->type() != QEvent::MouseMove || event->buttons() != Qt::NoButton;
+    const bool foreground = window && (window->isActiveWindow() || buttonEvent);
+    if (window && !window->isActiveWindow() && event->type() == QEvent::MouseButtonPress)
+        window->activateWindow();
     const QPoint pos = event->position().toPoint();
     page_->eventScreenPos = event->globalPosition().toPoint();
     // A press this control receives follows a release, even one the page has

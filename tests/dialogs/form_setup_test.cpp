@@ -1,6 +1,7 @@
 // The macro window in its five modes, driven as a user would: clicks on
 // elements, keystrokes through the tap, typed names and field values.
 #include "dialogs/FormSetup.h"
+#include "dialogs/MacroLists.h"
 #include "platform/KeyTap.h"
 #include "skin/CenterEdit.h"
 #include "skin/SkinImage.h"
@@ -63,6 +64,24 @@ protected:
         r.data.kind = kind;
         r.data.caption = 19;
         return r;
+    }
+
+    // A saved library holding "Base": A pressed and released.
+    static void SaveBaseMacro()
+    {
+        MacroStore& store = GetMacroStore();
+        MacroRecord base = DefaultMacroRecord();
+        base.data.eventCount = 2;
+        base.data.events[0] = 0x0004;
+        base.data.events[1] = 0x4004;
+        store.AddWithData("Base", base);
+        store.Save();
+    }
+    static MacroRecord BaseKey()
+    {
+        MacroRecord record = DefaultMacroRecord();
+        record.name.SetText(u"Base");
+        return record;
     }
 
     QTemporaryDir dir;
@@ -402,4 +421,178 @@ TEST_F(FormSetupTest, NewCopyAndImportAtTheLimitSayTheLibraryIsFull)
     });
     SetMessageBoxTestHook(nullptr);
     EXPECT_EQ(LibraryBytes(), saved);
+}
+
+TEST_F(FormSetupTest, RecordingBeforeOrAfterTheFocusedEntry)
+{
+    struct Case {
+        const char* what;
+        int focus;
+        std::function<void(TFormSetup*)> start, stop;
+        std::vector<uint16_t> words;
+    };
+    auto menu = [](const char* command) { return [command](TFormSetup* f) { f->RunEditCommand(command); }; };
+    auto stopButton = [](TFormSetup* f) { f->ClickElement("BUTTON_Start_Record"); };
+    auto insertPage = [](int choice) {
+        return [choice](TFormSetup* f) {
+            f->ClickElement("Macro_Item_Insert");
+            f->PickInsertChoice(choice);
+            f->ClickInsertElement("BUTTON_Delay_OFF");
+            f->ClickInsertElement("BUTTON_Start_Record");
+        };
+    };
+    auto insertOk = [](TFormSetup* f) {
+        f->ClickInsertElement("BUTTON_Start_Record");
+        f->ClickInsertElement("Ok");
+        EXPECT_EQ(f->InsertPage(), nullptr);
+    };
+    const Case cases[] = {
+        {"menu: before the release", 1, menu("StartRecordBefore"), stopButton, {0x0004, 0x0005, 0x4005, 0x4004}},
+        {"menu: after the release", 1, menu("StartRecordAfter"), stopButton, {0x0004, 0x4004, 0x0005, 0x4005}},
+        {"insert page: before the press", 0, insertPage(0), insertOk, {0x0005, 0x4005, 0x0004, 0x4004}},
+        {"insert page: after the press", 0, insertPage(1), insertOk, {0x0004, 0x0005, 0x4005, 0x4004}},
+    };
+    SaveBaseMacro();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MacroRecord record = BaseKey();
+        ASSERT_EQ(Run(MacroManager, record, [&c](TFormSetup* f) {
+                      f->ClickElement("BUTTON_Delay_OFF");
+                      f->SelectEvents({c.focus}, c.focus);
+                      c.start(f);
+                      EXPECT_TRUE(f->IsRecording());
+                      Press(f, kScanB, 10);
+                      Release(f, kScanB, 20);
+                      c.stop(f);
+                      EXPECT_FALSE(f->IsRecording());
+                      f->ClickElement("Ok");
+                  }),
+                  1);
+        EXPECT_EQ(EventWords(record.data), c.words);
+        // Put Base back for the next case.
+        GetMacroStore().Load(false);
+        GetMacroStore().Delete(0);
+        SaveBaseMacro();
+    }
+}
+
+TEST_F(FormSetupTest, CancelInEveryModeLeavesKeyAndLibraryAsTheyWere)
+{
+    SaveBaseMacro();
+    const QByteArray library = LibraryBytes();
+    struct Case {
+        int mode;
+        MacroRecord record;
+        std::function<void(TFormSetup*)> changes;
+    };
+    const Case cases[] = {
+        {ComboKey, KeyRecord(kKindComboKey), [](TFormSetup* f) {
+             f->ClickElement("Ctrl");
+             Press(f, kScanA, 1);
+         }},
+        {FireButton, KeyRecord(kKindFireButton), [](TFormSetup* f) {
+             f->PickMenuItem(1);
+             f->SetNumberField("speed", "9");
+         }},
+        {FireKey, KeyRecord(kKindFireKey), [](TFormSetup* f) {
+             Press(f, kScanB, 1);
+             f->SetNumberField("times", "4");
+         }},
+        {MacroManager, BaseKey(), [](TFormSetup* f) {
+             f->ClickElement("BUTTON_New");
+             f->TypeMacroName("Extra");
+             f->CommitMacroName();
+             f->ClickElement("BUTTON_Start_Record");
+             Press(f, kScanA, 1);
+             Release(f, kScanA, 2);
+             f->ClickElement("BUTTON_Start_Record");
+         }},
+        {MacroSelect, BaseKey(), [](TFormSetup* f) {
+             f->ClickElement("Repeat Break");
+             f->PickMenuItem(0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MacroRecord record = c.record;
+        EXPECT_EQ(Run(c.mode, record, [&c](TFormSetup* f) {
+                      c.changes(f);
+                      f->ClickElement("Cancel");
+                  }),
+                  2);
+        EXPECT_EQ(std::memcmp(&record, &c.record, sizeof record), 0);
+        EXPECT_EQ(LibraryBytes(), library);
+    }
+}
+
+TEST_F(FormSetupTest, InsertPageLeavesTheEventListAsItWasChosen)
+{
+    SaveBaseMacro();
+    MacroRecord record = BaseKey();
+    Run(MacroManager, record, [](TFormSetup* f) {
+        f->SelectEvents({0}, 0);
+        f->ClickElement("Macro_Item_Insert");
+        ASSERT_NE(f->InsertPage(), nullptr);
+        for (const char* button : {"Macro_Item_Delete", "Insert_Delay", "Macro_Item_Down", "Macro_Item_Delete_All"})
+            EXPECT_FALSE(FindButton(f->Page(), QString::fromLatin1(button))->enabled) << button;
+        f->RunEditCommand("Delete");
+        EXPECT_EQ(f->Events().Count(), 2);
+        f->ClickElement("Macro_Item_Insert"); // closes it
+        EXPECT_EQ(f->InsertPage(), nullptr);
+        EXPECT_TRUE(FindButton(f->Page(), QStringLiteral("Macro_Item_Delete"))->enabled);
+        f->RunEditCommand("Delete");
+        EXPECT_EQ(f->Events().Count(), 1);
+        f->ClickElement("Cancel");
+    });
+}
+
+TEST_F(FormSetupTest, ManagerBuiltAheadOpensLikeAFreshOne)
+{
+    SaveBaseMacro();
+    TFormSetup* form = FormSetup();
+    form->PrepareManagerPages();
+    ASSERT_TRUE(form->ManagerPrepared());
+    // Another mode uses the window's picture in between.
+    MacroRecord combo = KeyRecord(kKindComboKey);
+    Run(ComboKey, combo, [](TFormSetup* f) { f->ClickElement("Cancel"); });
+    EXPECT_TRUE(form->ManagerPrepared());
+
+    MacroRecord record = BaseKey();
+    ASSERT_EQ(Run(MacroManager, record, [](TFormSetup* f) {
+                  EXPECT_FALSE(f->ManagerPrepared());
+                  ASSERT_NE(f->Page(), nullptr);
+                  EXPECT_EQ(f->Page()->image->page(), f->Page());
+                  EXPECT_EQ(f->Events().Count(), 2);
+                  f->SelectEvents({1}, 1);
+                  f->ClickElement("Macro_Item_Insert");
+                  EXPECT_NE(f->InsertPage(), nullptr);
+                  f->ClickElement("Macro_Item_Insert");
+                  f->ClickElement("BUTTON_Delay_OFF");
+                  f->ClickElement("BUTTON_Start_Record");
+                  Press(f, kScanB, 1);
+                  f->ClickElement("BUTTON_Start_Record");
+                  f->ClickElement("Ok");
+              }),
+              1);
+    EXPECT_EQ(EventWords(record.data), (std::vector<uint16_t>{0x0005}));
+    // Used up: the next one is built when the main window is idle again.
+    EXPECT_FALSE(form->ManagerPrepared());
+}
+
+TEST(MacroDataList, IconsLetTheRowShowThroughAroundThem)
+{
+    TMacroDataList list(nullptr);
+    list.LoadIcons(QStringLiteral(VX_BIN_DIR "/skins/"));
+    for (int kind : {kEntryKeyPress, kEntryKeyRelease, kEntryDelay, kEntryMousePress}) {
+        SCOPED_TRACE(kind);
+        for (const QImage* icon : {&list.DeviceIcon(kind), &list.ActionIcon(kind)}) {
+            ASSERT_FALSE(icon->isNull());
+            EXPECT_EQ(icon->pixelColor(0, 0).alpha(), 0);
+            bool drawn = false;
+            for (int y = 0; y < icon->height() && !drawn; ++y)
+                for (int x = 0; x < icon->width() && !drawn; ++x)
+                    drawn = icon->pixelColor(x, y).alpha() == 255;
+            EXPECT_TRUE(drawn);
+        }
+    }
 }

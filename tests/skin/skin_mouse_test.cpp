@@ -125,6 +125,19 @@ TEST_F(MousePage, NotForegroundLeavesEverythingIdle)
     EXPECT_FALSE(FindButton(page.get(), "Btn")->main.anyFlag());
 }
 
+TEST_F(MousePage, AClickOnAWindowNotYetActiveCounts)
+{
+    // Another window in front: hovering shows nothing, a click still acts.
+    QWidget other;
+    ShowActive(&other);
+    ASSERT_FALSE(form->isActiveWindow());
+    Move(image, {20, 15});
+    EXPECT_FALSE(FindButton(page.get(), "Btn")->main.hover);
+    Press(image, {20, 15});
+    Release(image, {20, 15});
+    EXPECT_EQ(events, QStringList{"Btn"});
+}
+
 TEST_F(MousePage, DraggingEmptyAreaOrDisabledElementMovesTheWindow)
 {
     struct Catcher : QObject {
