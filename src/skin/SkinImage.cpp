@@ -5,13 +5,95 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
+
+// Rows converted at a time: bounds the scratch memory shared by all pictures.
+constexpr int kStripPixels = 64 * 1024;
+
+// Blue-green-red pixels to 32-bit ones: four at a time from three words.
+void ConvertRow(const uint8_t* from, uint32_t* to, int count)
+{
+    constexpr uint32_t kOpaque = 0xFF000000u;
+    int x = 0;
+    const auto word = [](const uint8_t* p) {
+        uint32_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (; x + 4 <= count; x += 4, from += 12) {
+        const uint32_t w0 = word(from), w1 = word(from + 4), w2 = word(from + 8);
+        to[x] = kOpaque | (w0 & 0xFFFFFF);
+        to[x + 1] = kOpaque | w0 >> 24 | (w1 & 0xFFFF) << 8;
+        to[x + 2] = kOpaque | w1 >> 16 | (w2 & 0xFF) << 16;
+        to[x + 3] = kOpaque | w2 >> 8;
+    }
+    for (; x < count; ++x, from += 3)
+        to[x] = kOpaque | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+}
+
+// Draws the rectangle r of a blue-green-red picture at the same place. The
+// painter draws 32-bit pixels by copying rows, but converts three-byte ones
+// through its slow generic path, so the rows are converted here first.
+void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
+{
+    if (picture.format() != QImage::Format_BGR888) {
+        painter.drawImage(r, picture, r);
+        return;
+    }
+    static std::vector<uint32_t> strip;
+    const int width = r.width();
+    const int rows = std::clamp(kStripPixels / std::max(1, width), 1, r.height());
+    if (strip.size() < size_t(width) * size_t(rows))
+        strip.resize(size_t(width) * size_t(rows));
+    for (int top = r.top(); top <= r.bottom(); top += rows) {
+        const int count = std::min(rows, r.bottom() + 1 - top);
+        for (int y = 0; y < count; ++y)
+            ConvertRow(picture.constScanLine(top + y) + size_t(r.left()) * 3,
+                       strip.data() + size_t(y) * size_t(width), width);
+        const QImage converted(reinterpret_cast<const uchar*>(strip.data()), width, count, width * 4,
+                               QImage::Format_RGB32);
+        // Within a rectangle clip the painter copies rows; within the paint
+        // event's many-rectangle region it clips every row on its own.
+        painter.setClipRect(QRect(r.left(), top, width, count));
+        painter.drawImage(QPoint(r.left(), top), converted);
+    }
+}
+
 void DrawBand(QPainter& painter, const QRect& band)
 {
     painter.setPen(QPen(Qt::white, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(band);
 }
+
+// A gap narrower than this between two changed rectangles of one band is
+// painted along with them: the painter's cost per rectangle is higher.
+constexpr int kJoinGap = 24;
+
+// The changed area with the rectangles of each band joined across narrow gaps.
+QRegion Joined(const QRegion& area)
+{
+    std::vector<QRect> joined;
+    joined.reserve(size_t(area.rectCount()));
+    for (const QRect& r : area) {
+        if (!joined.empty()) {
+            QRect& last = joined.back();
+            if (last.top() == r.top() && last.bottom() == r.bottom() && r.left() - last.right() <= kJoinGap) {
+                last.setRight(r.right());
+                continue;
+            }
+        }
+        joined.push_back(r);
+    }
+    QRegion region;
+    region.setRects(joined.data(), int(joined.size()));
+    return region;
+}
+
 } // namespace
 
 TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
@@ -38,7 +120,7 @@ void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area)
         assignPicture(bitmap);
         return;
     }
-    update(area.intersected(rect()));
+    update(Joined(area.intersected(rect())));
 }
 
 void TSkinImage::releasePicture()
@@ -72,8 +154,9 @@ void TSkinImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QImage picture = shownImage();
     if (!picture.isNull())
-        for (const QRect& r : event->region())
-            painter.drawImage(r, picture, r);
+        for (const QRect& r : event->region().intersected(picture.rect()))
+            DrawPictureRect(painter, picture, r);
+    painter.setClipping(false); // back to the paint event's region
     if (band_.isValid())
         DrawBand(painter, band_);
 }

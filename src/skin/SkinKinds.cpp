@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -430,6 +431,40 @@ const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, const Bitmap24& m
     return runs;
 }
 
+// The tint's blend of a run of pixels, 16 bytes at a time (the compiler turns
+// a fixed 16-byte block into vector instructions). Each byte of blue, green
+// and red becomes (add + keep * byte) / 256, which stays below 65536.
+class TintBlend {
+public:
+    TintBlend(const int (&add)[3], int keep) : keep_(uint16_t(keep))
+    {
+        for (int i = 0; i < kPeriod; ++i)
+            add_[i] = uint16_t(add[i % 3]);
+    }
+
+    void apply(uint8_t* bytes, int count) const
+    {
+        int i = 0, phase = 0;
+        for (; i + kBlock <= count; i += kBlock) {
+            uint8_t block[kBlock];
+            std::memcpy(block, bytes + i, kBlock);
+            const uint16_t* add = add_ + phase;
+            for (int j = 0; j < kBlock; ++j)
+                block[j] = uint8_t((add[j] + keep_ * block[j]) >> 8);
+            std::memcpy(bytes + i, block, kBlock);
+            phase = phase + kBlock == kPeriod ? 0 : phase + kBlock;
+        }
+        for (int j = 0; i + j < count; ++j)
+            bytes[i + j] = uint8_t((add_[phase + j] + keep_ * bytes[i + j]) >> 8);
+    }
+
+private:
+    static constexpr int kBlock = 16;
+    static constexpr int kPeriod = 3 * kBlock; // blocks start on blue again after three
+    uint16_t add_[kPeriod];
+    uint16_t keep_;
+};
+
 } // namespace
 
 void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
@@ -442,24 +477,18 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     const int a = button->tintAlpha >= 0 && button->tintAlpha <= 255 ? button->tintAlpha : 100;
     const int keep = 255 - a;
     const int add[3] = {a * ColourBlue(button->colour), a * ColourGreen(button->colour), a * ColourRed(button->colour)};
-    auto blend = [&](uint8_t* p) {
-        for (int c = 0; c < 3; ++c)
-            p[c] = uint8_t((add[c] + keep * p[c]) / 256);
-    };
+    const TintBlend tint(add, keep);
     const TRect r = area.intersected(TRect{0, 0, work.width(), work.height()});
     if (useMask) {
-        for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r)) {
-            uint8_t* p = work.pixel(run.x0, run.y);
-            for (int x = run.x0; x < run.x1; ++x, p += 3)
-                blend(p);
-        }
+        for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r))
+            tint.apply(work.pixel(run.x0, run.y), 3 * (run.x1 - run.x0));
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = work.pixel(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += 3)
             if (IsTintReference(p, kOwnTintThreshold))
-                blend(p);
+                tint.apply(p, 3);
     }
 }
 
