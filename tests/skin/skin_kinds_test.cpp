@@ -192,6 +192,45 @@ TEST_F(KindsPage, TintFollowsColourMaskWhenPresent)
     EXPECT_EQ(tinted->workBitmap->colourAt(135, 75), kNormal);
 }
 
+// Mask runs of every length from 1 to 40 pixels, starting at every byte phase,
+// over a look whose every pixel differs: each masked channel becomes
+// (alpha * colour + (255 - alpha) * look) / 256, every other pixel keeps the look.
+TEST_F(KindsPage, MaskedTintBlendsEachChannelOfRunsOfAnyLength)
+{
+    constexpr int kWidth = 64, kHeight = 41;
+    const auto look = [](int x, int y) { return MakeColour(x * 4 + y, 255 - x * 3, (x * 7 + y * 5) & 0xFF); };
+    const auto masked = [](int x, int y) { return y > 0 && x >= y % 5 && x < y % 5 + y; };
+    // One row more than the element: the element does not reach the picture's edge.
+    dir.write("varied.bmp", MakeBmp24(kWidth, kHeight + 1, look));
+    dir.write("runs.bmp", MakeBmp24(kWidth, kHeight + 1, [&](int x, int y) { return masked(x, y) ? 0u : 0xFFFFFFu; }));
+    dir.writePage("Normal=varied.bmp\r\nColorMask=runs.bmp", {QStringLiteral("Tint, 0,0,%1,%2").arg(kWidth).arg(kHeight)},
+                  "runs.ini");
+    TSkinPtr tinted = CreateSkin(dir.folder(), "runs.ini", form.get(), nullptr, nullptr, 0, 0, 0, 0);
+    ASSERT_TRUE(tinted);
+    const struct {
+        uint32_t colour;
+        int alpha;
+    } cases[] = {{MakeColour(255, 0, 0), 100}, {MakeColour(10, 200, 77), 255}, {MakeColour(255, 255, 255), 1}};
+    for (const auto& c : cases) {
+        MakeTint(tinted.get(), "Tint", c.alpha);
+        SetButtonColour(tinted.get(), "Tint", c.colour, c.alpha, true);
+        const int keep = 255 - c.alpha;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t under = look(x, y);
+                const auto blend = [&](int colour, int channel) { return (c.alpha * colour + keep * channel) / 256; };
+                const uint32_t expected = masked(x, y) ? MakeColour(blend(ColourRed(c.colour), ColourRed(under)),
+                                                                    blend(ColourGreen(c.colour), ColourGreen(under)),
+                                                                    blend(ColourBlue(c.colour), ColourBlue(under)))
+                                                       : under;
+                if (tinted->workBitmap->colourAt(x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " alpha " << c.alpha;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(KindsPage, SwatchNeverGivenAColourIsBlack)
 {
     MakeColourSwatch(page.get(), "Swatch", false);
