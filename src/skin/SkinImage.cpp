@@ -11,8 +11,9 @@
 
 namespace {
 
-// Rows converted at a time: bounds the scratch memory shared by all pictures.
-constexpr int kStripPixels = 64 * 1024;
+// Rows converted at a time: few enough that they are still in the processor's
+// cache when the painter copies them.
+constexpr int kStripPixels = 4096;
 
 // Blue-green-red pixels to 32-bit ones: four at a time from three words.
 void ConvertRow(const uint8_t* from, uint32_t* to, int count)
@@ -49,6 +50,9 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
     const int rows = std::clamp(kStripPixels / std::max(1, width), 1, r.height());
     if (strip.size() < size_t(width) * size_t(rows))
         strip.resize(size_t(width) * size_t(rows));
+    // Within a rectangle clip the painter copies rows; within the paint
+    // event's many-rectangle region it clips every row on its own.
+    painter.setClipRect(r);
     for (int top = r.top(); top <= r.bottom(); top += rows) {
         const int count = std::min(rows, r.bottom() + 1 - top);
         for (int y = 0; y < count; ++y)
@@ -56,9 +60,6 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
                        strip.data() + size_t(y) * size_t(width), width);
         const QImage converted(reinterpret_cast<const uchar*>(strip.data()), width, count, width * 4,
                                QImage::Format_RGB32);
-        // Within a rectangle clip the painter copies rows; within the paint
-        // event's many-rectangle region it clips every row on its own.
-        painter.setClipRect(QRect(r.left(), top, width, count));
         painter.drawImage(QPoint(r.left(), top), converted);
     }
 }

@@ -431,37 +431,41 @@ const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, const Bitmap24& m
     return runs;
 }
 
-// The tint's blend of a run of pixels, 16 bytes at a time (the compiler turns
-// a fixed 16-byte block into vector instructions). Each byte of blue, green
-// and red becomes (add + keep * byte) / 256, which stays below 65536.
+// The tint's blend of a run of pixels: each byte of blue, green and red
+// becomes (add + keep * byte) / 256, which stays below 65536. Sixteen pixels
+// at a time form a fixed block the compiler turns into vector instructions.
 class TintBlend {
 public:
     TintBlend(const int (&add)[3], int keep) : keep_(uint16_t(keep))
     {
-        for (int i = 0; i < kPeriod; ++i)
-            add_[i] = uint16_t(add[i % 3]);
+        for (int i = 0; i < kBlock; i += 3)
+            for (int c = 0; c < 3; ++c)
+                add_[i + c] = uint16_t(add[c]);
     }
 
-    void apply(uint8_t* bytes, int count) const
+    void apply(uint8_t* pixels, int count) const
     {
-        int i = 0, phase = 0;
-        for (; i + kBlock <= count; i += kBlock) {
+        int x = 0;
+        for (; x + kBlock / 3 <= count; x += kBlock / 3, pixels += kBlock) {
             uint8_t block[kBlock];
-            std::memcpy(block, bytes + i, kBlock);
-            const uint16_t* add = add_ + phase;
+            std::memcpy(block, pixels, kBlock);
             for (int j = 0; j < kBlock; ++j)
-                block[j] = uint8_t((add[j] + keep_ * block[j]) >> 8);
-            std::memcpy(bytes + i, block, kBlock);
-            phase = phase + kBlock == kPeriod ? 0 : phase + kBlock;
+                block[j] = uint8_t((add_[j] + keep_ * block[j]) >> 8);
+            std::memcpy(pixels, block, kBlock);
         }
-        for (int j = 0; i + j < count; ++j)
-            bytes[i + j] = uint8_t((add_[phase + j] + keep_ * bytes[i + j]) >> 8);
+        // Most runs are a few pixels: kept in registers, as stores to pixels
+        // could otherwise change the members.
+        const unsigned keep = keep_, blue = add_[0], green = add_[1], red = add_[2];
+        for (; x < count; ++x, pixels += 3) {
+            pixels[0] = uint8_t((blue + keep * pixels[0]) >> 8);
+            pixels[1] = uint8_t((green + keep * pixels[1]) >> 8);
+            pixels[2] = uint8_t((red + keep * pixels[2]) >> 8);
+        }
     }
 
 private:
-    static constexpr int kBlock = 16;
-    static constexpr int kPeriod = 3 * kBlock; // blocks start on blue again after three
-    uint16_t add_[kPeriod];
+    static constexpr int kBlock = 48; // sixteen pixels
+    uint16_t add_[kBlock];
     uint16_t keep_;
 };
 
@@ -481,14 +485,14 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     const TRect r = area.intersected(TRect{0, 0, work.width(), work.height()});
     if (useMask) {
         for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r))
-            tint.apply(work.pixel(run.x0, run.y), 3 * (run.x1 - run.x0));
+            tint.apply(work.pixel(run.x0, run.y), run.x1 - run.x0);
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = work.pixel(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += 3)
             if (IsTintReference(p, kOwnTintThreshold))
-                tint.apply(p, 3);
+                tint.apply(p, 1);
     }
 }
 
