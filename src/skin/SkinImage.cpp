@@ -9,17 +9,47 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Rows converted at a time: few enough that they are still in the processor's
 // cache when the painter copies them.
 constexpr int kStripPixels = 4096;
 
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Four pixels per byte shuffle where the processor has one; returns how many
+// were converted. Each load reads six pixels' bytes, all inside the row.
+__attribute__((target("ssse3"))) int ConvertPixelsShuffled(const uint8_t* from, uint32_t* to, int count)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+    int x = 0;
+    for (; x + 6 <= count; x += 4, from += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(bytes, order), opaque));
+    }
+    return x;
+}
+
+int ConvertPixelsFast(const uint8_t* from, uint32_t* to, int count)
+{
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    return shuffle ? ConvertPixelsShuffled(from, to, count) : 0;
+}
+#else
+int ConvertPixelsFast(const uint8_t*, uint32_t*, int) { return 0; }
+#endif
+
 // Blue-green-red pixels to 32-bit ones: four at a time from three words.
 void ConvertRow(const uint8_t* from, uint32_t* to, int count)
 {
-    constexpr uint32_t kOpaque = 0xFF000000u;
-    int x = 0;
+    int x = ConvertPixelsFast(from, to, count);
+    from += 3 * x;
     const auto word = [](const uint8_t* p) {
         uint32_t w;
         std::memcpy(&w, p, sizeof w);
