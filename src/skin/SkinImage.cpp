@@ -15,9 +15,9 @@
 
 namespace {
 
-// Rows converted at a time: few enough that they are still in the processor's
+// Rows converted at a time (64 KiB): few enough that they are still in the processor's
 // cache when the painter copies them.
-constexpr int kStripPixels = 4096;
+constexpr int kStripPixels = 16384;
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
