@@ -24,6 +24,8 @@ struct ProfileRecord;
 struct KeyboardPagesHost {
     std::function<void(bool enabled)> setUiEnabled;
     std::function<bool()> isMainWindowVisible;
+    // The main window's current device is this keyboard (shown or not).
+    std::function<bool()> isCurrentDevice;
     // The main window shows this keyboard, visible, not minimised, active.
     std::function<bool()> isShowingKeyboard;
     std::function<void(int wParam)> postDeviceAction;

@@ -413,11 +413,12 @@ void TKeyboardPages::ShowColourOnField(uint32_t colour)
 }
 
 // The number edits, colour field and hue bar lie over the page while it is
-// shown and has a colour.
+// the keyboard's page on the main window and has a colour. They are placed
+// while the window is hidden too: showing it again does not show the page anew.
 void TKeyboardPages::ShowColourControls(bool show)
 {
     TSkin* page = Page(kBacklightPage);
-    const bool pageShown = device_.currentPage == kBacklightPage && IsMainWindowVisible();
+    const bool pageShown = device_.currentPage == kBacklightPage && host_.isCurrentDevice && host_.isCurrentDevice();
     const auto lay = [&](const char* element, QWidget* control) {
         if (!control)
             return;
