@@ -210,6 +210,23 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
     EXPECT_EQ(form->TrayMenu()->actions().last()->text(), GetText(6));
 }
 
+TEST_F(MainWindowTest, LanguageMenuMarksTheLanguageShown)
+{
+    Start();
+    std::vector<int> checked;
+    CheckedInNextMenu(&checked);
+    ASSERT_TRUE(Click("Language"));
+    ASSERT_NE(CurrentTextTable(), nullptr);
+    EXPECT_EQ(checked, std::vector<int>{CurrentTextTable()->tag});
+    for (int language : {1, 2, 0}) {
+        ChooseInNextMenu(language);
+        ASSERT_TRUE(Click("Language"));
+        CheckedInNextMenu(&checked);
+        ASSERT_TRUE(Click("Language"));
+        EXPECT_EQ(checked, std::vector<int>{language});
+    }
+}
+
 TEST_F(MainWindowTest, WindowButtonsOnlyHideTheWindowAndTrayExitEndsTheProgram)
 {
     Start();

@@ -147,6 +147,34 @@ TEST_F(PagesTest, EffectMenuChoiceSetsGroupAndVariant)
     EXPECT_EQ(emulator.EffectiveSettings()[18], 9);
 }
 
+TEST_F(PagesTest, EffectAndSideMenusMarkTheCurrentChoice)
+{
+    TSkin* page = Page(P::kBacklightPage);
+    DeviceSettings& s = Selected().deviceSettings.settings;
+    s.effectGroup = 3;
+    s.groupVariant[3] = 0; // "Flow by direction", entry 9
+    s.sideEffect = 1;
+    pages->RefreshPages();
+    std::vector<int> checked;
+    CheckedInNextMenu(&checked);
+    Click(page, "Backlight Effect");
+    EXPECT_EQ(checked, std::vector<int>{9});
+    CheckedInNextMenu(&checked);
+    Click(page, "Side Backlight Effect");
+    EXPECT_EQ(checked, std::vector<int>{1});
+
+    ChooseInNextMenu(14); // "Meteor"
+    Click(page, "Backlight Effect");
+    ChooseInNextMenu(9);
+    Click(page, "Side Backlight Effect");
+    CheckedInNextMenu(&checked);
+    Click(page, "Backlight Effect");
+    EXPECT_EQ(checked, std::vector<int>{14});
+    CheckedInNextMenu(&checked);
+    Click(page, "Side Backlight Effect");
+    EXPECT_EQ(checked, std::vector<int>{9});
+}
+
 TEST_F(PagesTest, SpeedOnlyEffectDimsTheColourControls)
 {
     DeviceSettings& s = Selected().deviceSettings.settings;

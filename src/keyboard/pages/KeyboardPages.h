@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class TClassDevice5172;
 class TSkinMenu;
+struct DeviceSettings;
 struct ProfileRecord;
 
 // What the pages need from the main window.
@@ -77,6 +78,8 @@ public:
 
     // Effect table: code and name text of entry j = group * 3 + variant.
     static int EffectCode(int group, int variant);
+    // The code of the effect the settings choose (group 0 for a group out of range).
+    static int CurrentEffect(const DeviceSettings& settings);
     static int EffectNameText(int code);
     static int SideEffectText(int sideEffect);
     // (group, variant) of an effect code; false for an unknown code.

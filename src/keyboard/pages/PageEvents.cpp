@@ -111,6 +111,8 @@ void TKeyboardPages::FillMenus()
 
 void TKeyboardPages::PopupEffectMenu(TSkin* page)
 {
+    if (const ProfileRecord* record = SelectedRecord())
+        MarkCurrentItem(effectMenu_.get(), CurrentEffect(record->deviceSettings.settings));
     QAction* chosen = PopupSkinMenuAtElement(effectMenu_.get(), page, QStringLiteral("Backlight Effect"), false);
     ProfileRecord* record = SelectedRecord();
     if (!chosen || !record)
@@ -128,6 +130,8 @@ void TKeyboardPages::PopupEffectMenu(TSkin* page)
 
 void TKeyboardPages::PopupSideMenu(TSkin* page)
 {
+    if (const ProfileRecord* record = SelectedRecord())
+        MarkCurrentItem(sideMenu_.get(), record->deviceSettings.settings.sideEffect);
     QAction* chosen = PopupSkinMenuAtElement(sideMenu_.get(), page, QStringLiteral("Side Backlight Effect"), false);
     ProfileRecord* record = SelectedRecord();
     if (!chosen || !record)
