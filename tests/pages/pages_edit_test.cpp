@@ -155,24 +155,21 @@ TEST_F(PagesTest, EffectAndSideMenusMarkTheCurrentChoice)
     s.groupVariant[3] = 0; // "Flow by direction", entry 9
     s.sideEffect = 1;
     pages->RefreshPages();
-    std::vector<int> checked;
-    CheckedInNextMenu(&checked);
-    Click(page, "Backlight Effect");
-    EXPECT_EQ(checked, std::vector<int>{9});
-    CheckedInNextMenu(&checked);
-    Click(page, "Side Backlight Effect");
-    EXPECT_EQ(checked, std::vector<int>{1});
+    auto marked = [page](const char* menu) {
+        std::vector<int> checked;
+        CheckedInNextMenu(&checked);
+        Click(page, menu);
+        return checked;
+    };
+    EXPECT_EQ(marked("Backlight Effect"), std::vector<int>{9});
+    EXPECT_EQ(marked("Side Backlight Effect"), std::vector<int>{1});
 
     ChooseInNextMenu(14); // "Meteor"
     Click(page, "Backlight Effect");
     ChooseInNextMenu(9);
     Click(page, "Side Backlight Effect");
-    CheckedInNextMenu(&checked);
-    Click(page, "Backlight Effect");
-    EXPECT_EQ(checked, std::vector<int>{14});
-    CheckedInNextMenu(&checked);
-    Click(page, "Side Backlight Effect");
-    EXPECT_EQ(checked, std::vector<int>{9});
+    EXPECT_EQ(marked("Backlight Effect"), std::vector<int>{14});
+    EXPECT_EQ(marked("Side Backlight Effect"), std::vector<int>{9});
 }
 
 TEST_F(PagesTest, SpeedOnlyEffectDimsTheColourControls)
