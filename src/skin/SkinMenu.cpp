@@ -150,8 +150,6 @@ private:
             p->setOpacity(1.0);
             if (look.highlightFrame != look.highlightFill)
                 p->drawRect(box);
-            p->fillRect(QRect(r.left() + 1, r.top() + 1, skin_menu::kAccentWidth, r.height() - 2),
-                        ToQColor(look.highlightAccent));
         }
         const QColor colour = ToQColor(textColour);
         p->setRenderHint(QPainter::Antialiasing, false);

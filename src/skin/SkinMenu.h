@@ -1,9 +1,8 @@
 #pragma once
 // Pop-up menus in the skin's dark, translucent owner-drawn look: a dark panel
 // mixed with a blur of what lies behind it, silver text, a half-transparent
-// grey highlight with white text and a red bar, bold white default items,
-// check marks and sub-menu triangles drawn by hand. Sub-menus take the look
-// when they open.
+// grey highlight with red text, bold white default items, check marks and
+// sub-menu triangles drawn by hand. Sub-menus take the look when they open.
 #include <QMenu>
 
 class TSkin;
@@ -14,10 +13,7 @@ struct SkinMenuLook {
     uint32_t text = 0xC0C0C0;
     uint32_t highlightFill = 0x646464;
     uint32_t highlightFrame = 0x808080;
-    // Red text is hard to read on the grey highlight: the text is light and
-    // the red marks the item as a bar at its left edge.
-    uint32_t highlightText = 0xFFFFFF;
-    uint32_t highlightAccent = 0x0000FF; // red
+    uint32_t highlightText = 0x0000FF;  // red
     uint32_t defaultText = 0xFFFFFF;
     uint32_t disabledText = 0x808080;
     int highlightOpacity = 50;          // percent
@@ -32,7 +28,6 @@ constexpr int kTextRightGap = 12;
 constexpr int kExtraWidth = 47;
 constexpr int kFrameWidth = 3;
 constexpr int kBlurRadius = 5;
-constexpr int kAccentWidth = 2;
 
 // Percent (clamped to 0..100) as a weight out of 256.
 int OpacityWeight(int percent);

@@ -45,7 +45,7 @@ TEST(SkinMenu, SeparatorsAreEightPixelsAndItemsAtLeastEighteen)
     EXPECT_GE(menu.actionGeometry(text).width(), textWidth + skin_menu::kTextLeft + skin_menu::kTextRightGap);
 }
 
-TEST(SkinMenu, HighlightedItemIsWhiteOnGreyWithARedBarAndOthersSilverOnDarkGrey)
+TEST(SkinMenu, HighlightedItemIsRedOnGreyAndOthersSilverOnDarkGrey)
 {
     TSkinMenu menu;
     QAction* first = menu.addAction(QStringLiteral("MMMMMMMM"));
@@ -63,12 +63,7 @@ TEST(SkinMenu, HighlightedItemIsWhiteOnGreyWithARedBarAndOthersSilverOnDarkGrey)
     EXPECT_EQ(CountNear(image, normal, QColor(255, 0, 0), 60), 0);
     EXPECT_GT(CountNear(image, normal, QColor(50, 50, 50), 8), normal.width() * normal.height() / 2);
 
-    // Light text on the highlight, red only in the bar at its left edge.
-    EXPECT_GT(CountNear(image, hot, QColor(255, 255, 255), 30), 10);
-    const QRect hotRow = menu.actionGeometry(second);
-    const QRect bar(hotRow.left() + 1, hotRow.top() + 2, skin_menu::kAccentWidth, hotRow.height() - 4);
-    EXPECT_EQ(CountNear(image, bar, QColor(255, 0, 0), 10), bar.width() * bar.height());
-    EXPECT_EQ(CountNear(image, hot.adjusted(skin_menu::kAccentWidth, 0, 0, 0), QColor(255, 0, 0), 60), 0);
+    EXPECT_GT(CountNear(image, hot, QColor(255, 0, 0), 60), 10);
     // Highlight fill 100 mixed half and half with the dark background.
     EXPECT_GT(CountNear(image, hot, QColor(75, 75, 75), 12), hot.width() * hot.height() / 2);
 
