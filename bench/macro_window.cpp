@@ -1,8 +1,7 @@
 // Macro window speed: reloading a library of 100 macros into the open window
 // with a 125-event macro selected (list of names, event list filled), a
 // keystroke while recording until its entry is painted in the event list, and
-// opening the manager until it is painted: with its pages built on opening,
-// and built ahead as the program does while the main window is idle.
+// opening the manager until it is painted, its pages built on opening.
 #include "dialogs/FormSetup.h"
 #include "dialogs/MacroLists.h"
 #include "platform/KeyTap.h"
@@ -59,15 +58,11 @@ void RunInManager(const std::function<void(TFormSetup*)>& work, const QString& s
 // First in the file, so that the first opening of the process is among those measured.
 void BM_OpenManagerUntilPainted(benchmark::State& state)
 {
-    const bool builtAhead = state.range(0) != 0;
     FullLibrary library;
     // The first opening in a process is the slow one (its pictures' memory is
-    // touched for the first time), so the worst opening is reported; run one
-    // case alone (--benchmark_filter=built_ahead:1) to see a first opening.
+    // touched for the first time), so the worst opening is reported.
     double worstMs = 0;
     for (auto _ : state) {
-        if (builtAhead)
-            FormSetup()->PrepareManagerPages();
         MacroRecord record = DefaultMacroRecord();
         record.name.SetText(QStringLiteral("Macro 9"));
         const auto start = Clock::now();
@@ -82,7 +77,7 @@ void BM_OpenManagerUntilPainted(benchmark::State& state)
     state.counters["worst_ms"] = worstMs;
     state.SetLabel(worstMs < 50.0 ? "bar holds" : "bar FAILS");
 }
-BENCHMARK(BM_OpenManagerUntilPainted)->ArgName("built_ahead")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenManagerUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadLibraryIntoWindow(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
+#include "util/ProcessState.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     if (showsWindows && LacksXServer(CurrentDisplayEnvironment()))
         std::fprintf(stderr, "%s\n", GetDesktopText(DesktopText::NoXServer).toLocal8Bit().constData());
     ChooseQtPlatform(showsWindows);
+    KeepLargeBlocksInOwnMappings();
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

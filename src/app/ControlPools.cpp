@@ -218,8 +218,9 @@ bool TControlPools::PlaceControlOnElementAt(TSkin* skin, const QString& name, QW
 
 void TControlPools::HideOverlayControls()
 {
+    // Controls placed while the window was hidden count as shown.
     for (QWidget* control : window_->findChildren<QWidget*>()) {
-        if (!control->isVisible())
+        if (!control->isVisibleTo(window_))
             continue;
         if (qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control)
             || qobject_cast<TColourField*>(control) || qobject_cast<TColourHueBar*>(control))

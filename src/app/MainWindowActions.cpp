@@ -6,6 +6,7 @@
 #include "texts/TextTables.h"
 #include "platform/ShellOpen.h"
 #include "platform/TypeText.h"
+#include "skin/SkinMenu.h"
 #include "skin/UnitHint.h"
 #include "util/ProcessState.h"
 #include "util/Utf16Text.h"
@@ -62,6 +63,8 @@ void TForm1::MainSkinButton(int action, int tab)
     case kWeb: ShellOpen(MakerWebSite()); break;
     case kPagePos: break;
     case kLanguage:
+        if (const TextTable* table = CurrentTextTable())
+            MarkCurrentItem(tray_->LanguageMenu(), table->tag);
         PopupMenuWithCallback(tray_->LanguageMenu(), page, QStringLiteral("Language"), false,
                               [](intptr_t chosen) { ChangeLanguage(int(chosen)); });
         for (int i = 0; i < deviceMaxCount; ++i)

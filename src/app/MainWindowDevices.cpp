@@ -35,6 +35,7 @@ void TForm1::AttachKeyboardPages(TClassDevice5172& keyboard)
     KeyboardPagesHost host;
     host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
     host.isMainWindowVisible = [this] { return isVisible(); };
+    host.isCurrentDevice = [this, device = &keyboard] { return GetCurrentDevice() == device; };
     host.isShowingKeyboard = [this, device = &keyboard] {
         return GetCurrentDevice() == device && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
                && !IsPopupMenuShowing() && !IsSkinHandlerRunning()

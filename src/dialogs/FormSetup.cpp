@@ -62,14 +62,6 @@ QImage PageUnder(const TSkin* page, const TSkinButton* area)
     return page->normalBitmap->wrap().copy(QRect(r.left, r.top, r.width(), r.height()));
 }
 
-bool IsMainWindow(const QWindow* window)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->windowHandle() == window)
-            return QLatin1String(widget->metaObject()->className()) == QLatin1String("TForm1");
-    return false;
-}
-
 bool IsMacroMode(int mode)
 {
     return mode == MacroManager || mode == MacroSelect;
@@ -152,8 +144,6 @@ TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHin
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (recorder_.recording && window && window != windowHandle())
             StopRecording();
-        if (window && IsMainWindow(window))
-            SchedulePreparedManager();
     });
 
     connect(macroList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -202,20 +192,11 @@ void TFormSetup::reject()
 
 bool TFormSetup::OpenPage(int mode)
 {
-    if (mode == MacroManager && TakePreparedManager()) {
-        // Placed without working the mask out again.
-        const QString maskPath = std::exchange(page_->maskPath, QString());
-        PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
-        page_->maskPath = maskPath;
-        if (!preparedMask_.isEmpty())
-            setMask(preparedMask_.translated(image_->pos()));
-    } else {
-        page_ = CreateSkin(skinDir, S(SkinFileOf(mode)), this, image_,
-                           [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); }, 0, 0, 0, 0);
-        if (!page_)
-            return false;
-        PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
-    }
+    page_ = CreateSkin(skinDir, S(SkinFileOf(mode)), this, image_, [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); },
+                       0, 0, 0, 0);
+    if (!page_)
+        return false;
+    PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
     macroList_->clear();
     eventList_->clear();
     return true;
@@ -225,54 +206,9 @@ void TFormSetup::ClosePages()
 {
     HideControls();
     CloseInsertPage();
-    if (mode_ == MacroManager) { // other modes leave prepared insert pages alone
-        insertPage_.reset();
-        insertDelayPage_.reset();
-    }
+    insertPage_.reset();
+    insertDelayPage_.reset();
     page_.reset();
-}
-
-void TFormSetup::SchedulePreparedManager()
-{
-    if (prepareScheduled_ || preparedPage_ || shown_)
-        return;
-    prepareScheduled_ = true;
-    // After the main window has painted and the user's first clicks are served.
-    constexpr int kIdleDelayMs = 150;
-    QTimer::singleShot(kIdleDelayMs, this, [this] {
-        prepareScheduled_ = false;
-        PrepareManagerPages();
-    });
-}
-
-void TFormSetup::PrepareManagerPages()
-{
-    if (shown_ || preparedPage_)
-        return;
-    preparedPage_ = CreateSkin(skinDir, S(SkinFileOf(MacroManager)), this, image_,
-                               [this](TSkin* p, TSkinButton* b) { OnPageClick(p, b); }, 0, 0, 0, 0);
-    if (!preparedPage_)
-        return;
-    // A page shaped by a key colour is placed the usual way (PlaceWindow works that shape out itself).
-    if (preparedPage_->transparentColour) {
-        preparedPage_.reset();
-        return;
-    }
-    preparedMask_ = MaskRegion(preparedPage_->maskPath, kWhite);
-    CreateInsertPages(preparedPage_.get());
-}
-
-// Hands the prepared page to the window; false when there is none.
-bool TFormSetup::TakePreparedManager()
-{
-    if (!preparedPage_)
-        return false;
-    page_ = std::move(preparedPage_);
-    // Another mode may have used the picture control since.
-    image_->attachPage(page_.get());
-    image_->assignPicture(*page_->workBitmap);
-    image_->move(0, 0);
-    return true;
 }
 
 void TFormSetup::HideControls()

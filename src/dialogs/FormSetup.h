@@ -77,11 +77,6 @@ public:
     void SetNumberField(const QString& field, const QString& text); // "repeat", "fixed", "speed", "times", "fixed1", "insert"
     QString NumberField(const QString& field) const;
 
-    // Builds the manager's pages ahead of its next opening; done by itself
-    // once the main window has the focus and is idle.
-    void PrepareManagerPages();
-    bool ManagerPrepared() const { return preparedPage_ != nullptr; }
-
     // Runs once the window is up, inside its modal loop (tests).
     static void SetTestHook(std::function<void(TFormSetup*)> hook);
 
@@ -102,10 +97,6 @@ private:
     // Frame.
     bool OpenPage(int mode);
     void ClosePages();
-    // The manager's pages are large pictures: they are built while the main
-    // window is idle so that opening the manager shows it at once.
-    void SchedulePreparedManager();
-    bool TakePreparedManager();
     void StyleFrame();
     void OnPageClick(TSkin* page, TSkinButton* button);
     void OnInsertPageClick(TSkin* page, TSkinButton* button);
@@ -183,9 +174,6 @@ private:
     int fireChoice_ = 0;
 
     TSkinPtr page_;
-    TSkinPtr preparedPage_; // the manager's main page, built ahead
-    QRegion preparedMask_;
-    bool prepareScheduled_ = false;
     TSkinPtr insertPage_;
     TSkinPtr insertDelayPage_;
     TSkinImage* image_ = nullptr;

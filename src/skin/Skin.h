@@ -4,6 +4,7 @@
 // (TSkinButton) follow the mouse, draw their looks and captions into the
 // page's work bitmap and report clicks to the page's event function.
 #include "skin/SkinFile.h"
+#include "skin/SkinLook.h"
 #include "image/Bitmap24.h"
 
 #include <QFont>
@@ -144,7 +145,7 @@ public:
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
 
-    Bitmap24Ptr normalBitmap, overBitmap, downBitmap, disableBitmap, hideBitmap, colorMaskBitmap;
+    TSkinLook normalBitmap, overBitmap, downBitmap, disableBitmap, hideBitmap, colorMaskBitmap;
     TSkinEvent onClick;
     // Shared by every page of the skin folder (decoded once).
     std::array<std::shared_ptr<const Bitmap24>, ARROW_COUNT> arrowBitmaps;
@@ -268,6 +269,6 @@ void MouseUpdate(TSkin* page, int x, int y, bool down, bool foreground);
 void DrawButton(TSkin* page, TSkinButton* button);
 // Whether (x, y) hits the part; slanted elements hit their parallelogram.
 bool HitTest(const TSkinButton* button, const TSkinPart& part, int x, int y);
-// The look bitmap an element shows for a part (null: draw nothing).
-const Bitmap24* LookBitmap(const TSkin* page, const TSkinButton* button, const TSkinPart& part);
+// The look an element shows for a part.
+const TSkinLook* LookBitmap(const TSkin* page, const TSkinButton* button, const TSkinPart& part);
 int CaptionLookIndex(const TSkinButton* button);

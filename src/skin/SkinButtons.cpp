@@ -307,9 +307,9 @@ void SetButtonImages(TSkin* page, const QString& name, const QString& folder, co
     if (!button)
         return;
     const QString files[4] = {normalFile, overFile, downFile, disabledFile.isEmpty() ? normalFile : disabledFile};
-    Bitmap24* looks[4] = {page->normalBitmap.get(), page->overBitmap.get(), page->downBitmap.get(),
-                          page->disableBitmap.get()};
+    TSkinLook* looks[4] = {&page->normalBitmap, &page->overBitmap, &page->downBitmap, &page->disableBitmap};
     const TRect& r = button->main.rect;
+    const QPoint source = sameLayout ? QPoint(r.left, r.top) : QPoint(0, 0);
     bool copied = false;
     for (int i = 0; i < 4; ++i) {
         if (files[i].isEmpty())
@@ -318,11 +318,7 @@ void SetButtonImages(TSkin* page, const QString& name, const QString& folder, co
         if (path == button->imageFiles[i])
             continue;
         button->imageFiles[i] = path;
-        const Bitmap24Ptr picture = LoadSkinBitmap(path);
-        if (!picture || !looks[i])
-            continue;
-        CopyBitmapRect(*looks[i], ToQRect(r), *picture, sameLayout ? r.left : 0, sameLayout ? r.top : 0);
-        copied = true;
+        copied |= looks[i]->overlay(ToQRect(r), path, source);
     }
     if (copied && button->visible)
         Redraw(page, button);

@@ -16,53 +16,53 @@ void SlantedRowBounds(const TSkinButton* button, const TRect& r, int y, int& x0,
     x1 = int(r.right + button->slantRight * fromBottom + 0.5);
 }
 
-void CopyLook(TSkin* page, const TSkinButton* button, const Bitmap24* look, const TRect& r)
+void CopyLook(TSkin* page, const TSkinButton* button, const TSkinLook* look, const TRect& r)
 {
     if (!look || r.isEmpty())
         return;
     Bitmap24& work = *page->workBitmap;
     if (!button->isSlanted()) {
-        CopyBitmapRect(work, ToQRect(r), *look, r.left, r.top);
+        look->copyArea(work, ToQRect(r), ToQRect(r));
         return;
     }
+    const QRect keep = ToQRect(TRect{r.left + std::min(0, button->slantLeft), r.top,
+                                     r.right + std::max(0, button->slantRight), r.bottom});
     for (int y = r.top; y < r.bottom; ++y) {
         int x0, x1;
         SlantedRowBounds(button, r, y, x0, x1);
-        CopyBitmapSpan(work, *look, y, x0, x1);
+        look->copySpan(work, y, x0, x1, keep);
     }
 }
 
-const Bitmap24* NormalOr(const TSkin* page, const Bitmap24Ptr& bitmap)
+const TSkinLook* NormalOr(const TSkin* page, const TSkinLook& look)
 {
-    return bitmap ? bitmap.get() : page->normalBitmap.get();
+    return look ? &look : &page->normalBitmap;
 }
 
 // Which page picture the partner area shows for this element's state.
-const Bitmap24* PartnerLook(const TSkin* page, const TSkinButton* button, int& lookIndex)
+const TSkinLook* PartnerLook(const TSkin* page, const TSkinButton* button, int& lookIndex)
 {
     const TSkinButton* partner = button->linked;
     if (button->on && !(partner && partner->noOnLook)) {
         lookIndex = LOOK_DOWN;
-        return page->downBitmap.get();
+        return &page->downBitmap;
     }
     if (!button->isActive() || !button->main.hover) {
         lookIndex = button->isActive() ? LOOK_NORMAL : LOOK_DISABLED;
-        return page->normalBitmap.get();
+        return &page->normalBitmap;
     }
     if (!button->main.pressed) {
         lookIndex = LOOK_OVER;
-        return page->overBitmap.get();
+        return &page->overBitmap;
     }
     lookIndex = LOOK_DOWN;
-    return page->downBitmap.get();
+    return &page->downBitmap;
 }
 
 void DrawPartner(TSkin* page, TSkinButton* button)
 {
     int lookIndex = LOOK_NORMAL;
-    const Bitmap24* look = PartnerLook(page, button, lookIndex);
-    if (look)
-        CopyBitmapRect(*page->workBitmap, ToQRect(button->linkedRect), *look, button->linkedRect.left, button->linkedRect.top);
+    PartnerLook(page, button, lookIndex)->copyArea(*page->workBitmap, ToQRect(button->linkedRect), ToQRect(button->linkedRect));
     if (button->kind == KIND_TINT)
         TintRect(page, button, button->linkedRect);
     TSkinButton* partner = button->linked;
@@ -129,21 +129,21 @@ void DrawHiddenButton(TSkin* page, TSkinButton* button)
     DrawButtonImpl(page, button, true);
 }
 
-const Bitmap24* LookBitmap(const TSkin* page, const TSkinButton* button, const TSkinPart& part)
+const TSkinLook* LookBitmap(const TSkin* page, const TSkinButton* button, const TSkinPart& part)
 {
     if (!button->visible)
         return NormalOr(page, page->hideBitmap);
     if (button->on && !button->noOnLook)
-        return page->downBitmap.get();
+        return &page->downBitmap;
     if (button->isActive() && part.hover) {
         if (part.pressed)
-            return page->downBitmap.get();
+            return &page->downBitmap;
         if (button->kind == KIND_TOGGLE && button->noHoverLook)
-            return page->normalBitmap.get();
-        return page->overBitmap.get();
+            return &page->normalBitmap;
+        return &page->overBitmap;
     }
     if (button->isActive())
-        return page->normalBitmap.get();
+        return &page->normalBitmap;
     return NormalOr(page, page->disableBitmap);
 }
 

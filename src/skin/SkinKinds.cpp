@@ -58,8 +58,7 @@ void DrawSpin(TSkin* page, TSkinButton* button)
     const TRect& box = button->valueBox.rect;
     CopyBitmapRect(work, ToQRect(box), *page->normalBitmap, box.left, box.top);
     for (const TSkinPart* part : {&button->upPart, &button->downPart}) {
-        if (const Bitmap24* look = LookBitmap(page, button, *part))
-            CopyBitmapRect(work, ToQRect(part->rect), *look, part->rect.left, part->rect.top);
+        LookBitmap(page, button, *part)->copyArea(work, ToQRect(part->rect), ToQRect(part->rect));
     }
     if (button->caption.isEmpty())
         return;
@@ -277,8 +276,7 @@ void DrawSlider(TSkin* page, TSkinButton* button)
     if (!button->isActive() && !button->showThumbWhenInactive)
         return;
     const TRect fill = SliderFill(page, button);
-    if (page->downBitmap && !fill.isEmpty())
-        CopyBitmapRect(work, ToQRect(fill), *page->downBitmap, fill.left, fill.top);
+    page->downBitmap.copyArea(work, ToQRect(fill), SliderDrawnArea(button));
     DrawThumb(page, button);
 }
 
@@ -326,9 +324,8 @@ void DrawProgress(TSkin* page, TSkinButton* button)
             fill.right -= r;
     }
     CopyBitmapRect(work, ToQRect(button->elementRect), *page->normalBitmap, button->elementRect.left, button->elementRect.top);
-    const Bitmap24* fillLook = button->threshold < f ? page->overBitmap.get() : page->downBitmap.get();
-    if (fillLook && !fill.isEmpty())
-        CopyBitmapRect(work, ToQRect(fill), *fillLook, fill.left, fill.top);
+    const TSkinLook& fillLook = button->threshold < f ? page->overBitmap : page->downBitmap;
+    fillLook.copyArea(work, ToQRect(fill), ToQRect(button->main.rect));
     if (button->caption.isEmpty())
         return;
     // The number gets an outline in the inverted colour.

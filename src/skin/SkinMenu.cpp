@@ -339,6 +339,18 @@ TSkinMenu* TSkinMenu::addSkinMenu(const QString& title)
     return sub;
 }
 
+void MarkCurrentItem(QMenu* menu, qint64 value)
+{
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        action->setCheckable(true);
+        action->setChecked(action->data().toLongLong() == value);
+    }
+}
+
 QAction* PopupSkinMenuAtElement(QMenu* menu, TSkin* page, const QString& element, bool beside)
 {
     const TSkinButton* button = FindButton(page, element);

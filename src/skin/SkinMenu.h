@@ -53,6 +53,9 @@ public:
     TSkinMenu* addSkinMenu(const QString& title);
 };
 
+// A check mark on the items of a choice menu whose data is value, none on the others.
+void MarkCurrentItem(QMenu* menu, qint64 value);
+
 // Opens a menu under an element of a skin page (beside: to its right), at
 // least as wide as the element, with the pop-up-showing flag set while it is
 // open. The chosen action, or null.

@@ -200,12 +200,12 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
     const IniFile ini(iniPath);
     const QString pageFolder = QFileInfo(iniPath).path() + u'/';
     auto screen = [&](const char* key) { return ini.value(QStringLiteral("SCREEN"), QString::fromLatin1(key)); };
-    auto pagePicture = [&](const char* key) {
+    auto picturePath = [&](const char* key) {
         const QString name = screen(key);
-        return name.isEmpty() ? nullptr : LoadSkinBitmap(pageFolder + name, maxWidth, maxHeight);
+        return name.isEmpty() ? QString() : pageFolder + name;
     };
 
-    page->normalBitmap = pagePicture("Normal");
+    page->normalBitmap.setBitmap(LoadSkinBitmap(picturePath("Normal"), maxWidth, maxHeight));
     if (!page->normalBitmap)
         return nullptr;
 
@@ -217,11 +217,11 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
     if (!mask.isEmpty())
         page->maskPath = pageFolder + mask;
 
-    page->overBitmap = pagePicture("Over");
-    page->downBitmap = pagePicture("Down");
-    page->disableBitmap = pagePicture("Disable");
-    page->hideBitmap = pagePicture("Hide");
-    page->colorMaskBitmap = pagePicture("ColorMask");
+    page->overBitmap.setSource(picturePath("Over"), maxWidth, maxHeight, TSkinLook::Keep::UsedAreas);
+    page->downBitmap.setSource(picturePath("Down"), maxWidth, maxHeight, TSkinLook::Keep::UsedAreas);
+    page->disableBitmap.setSource(picturePath("Disable"), maxWidth, maxHeight, TSkinLook::Keep::UsedAreas);
+    page->hideBitmap.setSource(picturePath("Hide"), maxWidth, maxHeight, TSkinLook::Keep::UsedAreas);
+    page->colorMaskBitmap.setSource(picturePath("ColorMask"), maxWidth, maxHeight, TSkinLook::Keep::Whole);
 
     const int offsetX = screen("OffsetX").toInt();
     const int offsetY = screen("OffsetY").toInt();

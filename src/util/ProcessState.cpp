@@ -2,6 +2,7 @@
 #include "util/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <malloc.h>
 
 QString exeDir;
 QString skinDir;
@@ -81,4 +82,10 @@ void ClearFirmwareUpdateState()
     firmwareUpdateRunning = false;
     firmwareDownloadActive = false;
     firmwareUpdateDevice = nullptr;
+}
+
+void KeepLargeBlocksInOwnMappings()
+{
+    constexpr int kThresholdBytes = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kThresholdBytes);
 }

@@ -23,6 +23,11 @@ extern bool demoMode;
 extern bool appConstructed;
 extern bool appStarted;
 
+// Page pictures are megabytes each and let go after drawing: blocks this
+// large get their own mappings, which go back to the system when freed,
+// instead of the allocator raising its threshold and keeping them in the heap.
+void KeepLargeBlocksInOwnMappings();
+
 // Application termination was requested (or Qt is closing down).
 bool IsTerminating();
 void RequestTermination();

@@ -210,6 +210,23 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
     EXPECT_EQ(form->TrayMenu()->actions().last()->text(), GetText(6));
 }
 
+TEST_F(MainWindowTest, LanguageMenuMarksTheLanguageShown)
+{
+    Start();
+    std::vector<int> checked;
+    CheckedInNextMenu(&checked);
+    ASSERT_TRUE(Click("Language"));
+    ASSERT_NE(CurrentTextTable(), nullptr);
+    EXPECT_EQ(checked, std::vector<int>{CurrentTextTable()->tag});
+    for (int language : {1, 2, 0}) {
+        ChooseInNextMenu(language);
+        ASSERT_TRUE(Click("Language"));
+        CheckedInNextMenu(&checked);
+        ASSERT_TRUE(Click("Language"));
+        EXPECT_EQ(checked, std::vector<int>{language});
+    }
+}
+
 TEST_F(MainWindowTest, WindowButtonsOnlyHideTheWindowAndTrayExitEndsTheProgram)
 {
     Start();
@@ -250,6 +267,47 @@ TEST_F(MainWindowTest, RepeatTestFieldLiesOverThePerformancePageOnly)
     ASSERT_TRUE(Click("Page1"));
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(edit->text(), ""); // emptied each time the page shows
+}
+
+TEST_F(MainWindowTest, ColourControlsLieOverTheBacklightPageAgainWhenTheWindowComesBack)
+{
+    Start();
+    ASSERT_TRUE(Click("Page2")); // the default effect has a colour
+    // Shown and not covered by a page picture.
+    auto onTop = [this](QWidget* control) {
+        const QWidget* at = form->childAt(control->geometry().center());
+        return control->isVisible() && (at == control || control->isAncestorOf(at));
+    };
+    auto shown = [&] {
+        int edits = 0, fields = 0;
+        for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+            edits += onTop(edit);
+        for (TColourField* field : form->findChildren<TColourField*>())
+            fields += onTop(field);
+        return std::pair(edits, fields);
+    };
+    ASSERT_EQ(shown(), std::pair(3, 1));
+    for (const char* button : {"Cancel", "Ok"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(Click(button));
+        ASSERT_FALSE(form->isVisible());
+        form->ShowMainWindow(true, false);
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(shown(), std::pair(3, 1));
+        ASSERT_TRUE(Click("Page2"));
+        EXPECT_EQ(shown(), std::pair(3, 1));
+    }
+    ASSERT_TRUE(Click("Page3"));
+    EXPECT_EQ(shown(), std::pair(0, 0));
+    // Placed while the window was away, they still leave with the page.
+    ASSERT_TRUE(Click("Page2"));
+    ASSERT_TRUE(Click("Cancel"));
+    form->ShowDevicePage(0);
+    form->ShowMainWindow(true, false);
+    int visibleEdits = 0;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+        visibleEdits += edit->isVisible();
+    EXPECT_EQ(visibleEdits, 1); // the repeat test field only
 }
 
 TEST_F(MainWindowTest, MacroMadeInTheManagerFromG1IsWrittenByApplyAndOnlyItsSlot)

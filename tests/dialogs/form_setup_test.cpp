@@ -546,39 +546,6 @@ TEST_F(FormSetupTest, InsertPageLeavesTheEventListAsItWasChosen)
     });
 }
 
-TEST_F(FormSetupTest, ManagerBuiltAheadOpensLikeAFreshOne)
-{
-    SaveBaseMacro();
-    TFormSetup* form = FormSetup();
-    form->PrepareManagerPages();
-    ASSERT_TRUE(form->ManagerPrepared());
-    // Another mode uses the window's picture in between.
-    MacroRecord combo = KeyRecord(kKindComboKey);
-    Run(ComboKey, combo, [](TFormSetup* f) { f->ClickElement("Cancel"); });
-    EXPECT_TRUE(form->ManagerPrepared());
-
-    MacroRecord record = BaseKey();
-    ASSERT_EQ(Run(MacroManager, record, [](TFormSetup* f) {
-                  EXPECT_FALSE(f->ManagerPrepared());
-                  ASSERT_NE(f->Page(), nullptr);
-                  EXPECT_EQ(f->Page()->image->page(), f->Page());
-                  EXPECT_EQ(f->Events().Count(), 2);
-                  f->SelectEvents({1}, 1);
-                  f->ClickElement("Macro_Item_Insert");
-                  EXPECT_NE(f->InsertPage(), nullptr);
-                  f->ClickElement("Macro_Item_Insert");
-                  f->ClickElement("BUTTON_Delay_OFF");
-                  f->ClickElement("BUTTON_Start_Record");
-                  Press(f, kScanB, 1);
-                  f->ClickElement("BUTTON_Start_Record");
-                  f->ClickElement("Ok");
-              }),
-              1);
-    EXPECT_EQ(EventWords(record.data), (std::vector<uint16_t>{0x0005}));
-    // Used up: the next one is built when the main window is idle again.
-    EXPECT_FALSE(form->ManagerPrepared());
-}
-
 TEST(MacroDataList, IconsLetTheRowShowThroughAroundThem)
 {
     TMacroDataList list(nullptr);

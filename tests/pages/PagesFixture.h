@@ -21,6 +21,7 @@ protected:
         SetProgramFolders(root, QStringLiteral(VX_BIN_DIR "/skins/"), root + "config/");
         KeyboardPagesHost host;
         host.isMainWindowVisible = [this] { return form.isVisible(); };
+        host.isCurrentDevice = [] { return true; };
         host.popupAssignmentMenu = [this](TSkin*, const QString& element, const std::function<void(intptr_t)>& chosen) {
             menuOpenedAt = element;
             if (chosenItem)

@@ -147,6 +147,31 @@ TEST_F(PagesTest, EffectMenuChoiceSetsGroupAndVariant)
     EXPECT_EQ(emulator.EffectiveSettings()[18], 9);
 }
 
+TEST_F(PagesTest, EffectAndSideMenusMarkTheCurrentChoice)
+{
+    TSkin* page = Page(P::kBacklightPage);
+    DeviceSettings& s = Selected().deviceSettings.settings;
+    s.effectGroup = 3;
+    s.groupVariant[3] = 0; // "Flow by direction", entry 9
+    s.sideEffect = 1;
+    pages->RefreshPages();
+    auto marked = [page](const char* menu) {
+        std::vector<int> checked;
+        CheckedInNextMenu(&checked);
+        Click(page, menu);
+        return checked;
+    };
+    EXPECT_EQ(marked("Backlight Effect"), std::vector<int>{9});
+    EXPECT_EQ(marked("Side Backlight Effect"), std::vector<int>{1});
+
+    ChooseInNextMenu(14); // "Meteor"
+    Click(page, "Backlight Effect");
+    ChooseInNextMenu(9);
+    Click(page, "Side Backlight Effect");
+    EXPECT_EQ(marked("Backlight Effect"), std::vector<int>{14});
+    EXPECT_EQ(marked("Side Backlight Effect"), std::vector<int>{9});
+}
+
 TEST_F(PagesTest, SpeedOnlyEffectDimsTheColourControls)
 {
     DeviceSettings& s = Selected().deviceSettings.settings;

@@ -56,9 +56,14 @@ TSkinPtr OpenPage(const QString& file, QWidget* form)
     return CreateSkin(kSkinDir, file, form, TSkinEvent{}, 0, 0, 0, 0);
 }
 
-QSize SizeOf(const Bitmap24Ptr& bitmap)
+QSize SizeOf(const Bitmap24* bitmap)
 {
     return bitmap ? QSize(bitmap->width(), bitmap->height()) : QSize();
+}
+
+QSize SizeOf(const Bitmap24Ptr& bitmap)
+{
+    return SizeOf(bitmap.get());
 }
 
 QSize ElementSize(TSkin* page, const QString& name)
@@ -206,7 +211,7 @@ TEST(SkinSet, KeyboardColourMaskMarksPartOfEveryKeyAndLed)
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->colorMaskBitmap);
     const Bitmap24& mask = *page->colorMaskBitmap;
-    ASSERT_EQ(SizeOf(page->colorMaskBitmap), SizeOf(page->normalBitmap));
+    ASSERT_EQ(SizeOf(page->colorMaskBitmap.get()), SizeOf(page->normalBitmap.get()));
     for (const auto& button : page->buttons) {
         const TRect r = button->elementRect;
         int tinted = 0;

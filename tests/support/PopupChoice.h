@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 inline void WhenPopupShows(std::function<void(QMenu*)> act)
 {
@@ -44,6 +45,19 @@ inline void ChooseInNextMenu(int index, QRect* opened = nullptr)
             menu->setActiveAction(actions[index]);
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(menu, &enter);
+    });
+}
+
+// Indices of the items of the next menu that carry a check mark, then closes it.
+inline void CheckedInNextMenu(std::vector<int>* checked)
+{
+    WhenPopupShows([checked](QMenu* menu) {
+        checked->clear();
+        const QList<QAction*> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (actions[i]->isChecked())
+                checked->push_back(i);
+        menu->close();
     });
 }
 

@@ -124,6 +124,12 @@ int TKeyboardPages::EffectCode(int group, int variant)
     return kEffects[j > 17 ? 0 : j].code;
 }
 
+int TKeyboardPages::CurrentEffect(const DeviceSettings& s)
+{
+    const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
+    return EffectCode(group, s.groupVariant[group]);
+}
+
 int TKeyboardPages::EffectNameText(int code)
 {
     for (const EffectEntry& e : kEffects)
@@ -178,9 +184,7 @@ int TKeyboardPages::NearestBasicColour(int hue, int saturation)
 int TKeyboardPages::ShownColourIndex(const ProfileRecord& record)
 {
     const DeviceSettings& s = record.deviceSettings.settings;
-    const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
-    const int colour = s.userMode ? record.userColour
-                                  : (EffectHasColour(EffectCode(group, s.groupVariant[group])) ? s.effectColour : -1);
+    const int colour = s.userMode ? record.userColour : (EffectHasColour(CurrentEffect(s)) ? s.effectColour : -1);
     return colour >= 0 && colour <= 8 ? colour : -1;
 }
 
@@ -449,8 +453,7 @@ void TKeyboardPages::RefreshBacklightPage()
     if (!page || !record)
         return;
     const DeviceSettings& s = record->deviceSettings.settings;
-    const int group = s.effectGroup <= 5 ? s.effectGroup : 0;
-    const int code = EffectCode(group, s.groupVariant[group]);
+    const int code = CurrentEffect(s);
     const bool user = s.userMode;
     SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
     SetButtonOn(page, user ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);

@@ -18,12 +18,15 @@ class QLineEdit;
 class QMenu;
 class TClassDevice5172;
 class TSkinMenu;
+struct DeviceSettings;
 struct ProfileRecord;
 
 // What the pages need from the main window.
 struct KeyboardPagesHost {
     std::function<void(bool enabled)> setUiEnabled;
     std::function<bool()> isMainWindowVisible;
+    // The main window's current device is this keyboard (shown or not).
+    std::function<bool()> isCurrentDevice;
     // The main window shows this keyboard, visible, not minimised, active.
     std::function<bool()> isShowingKeyboard;
     std::function<void(int wParam)> postDeviceAction;
@@ -75,6 +78,8 @@ public:
 
     // Effect table: code and name text of entry j = group * 3 + variant.
     static int EffectCode(int group, int variant);
+    // The code of the effect the settings choose (group 0 for a group out of range).
+    static int CurrentEffect(const DeviceSettings& settings);
     static int EffectNameText(int code);
     static int SideEffectText(int sideEffect);
     // (group, variant) of an effect code; false for an unknown code.

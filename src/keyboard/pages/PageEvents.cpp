@@ -111,6 +111,8 @@ void TKeyboardPages::FillMenus()
 
 void TKeyboardPages::PopupEffectMenu(TSkin* page)
 {
+    if (const ProfileRecord* record = SelectedRecord())
+        MarkCurrentItem(effectMenu_.get(), CurrentEffect(record->deviceSettings.settings));
     QAction* chosen = PopupSkinMenuAtElement(effectMenu_.get(), page, QStringLiteral("Backlight Effect"), false);
     ProfileRecord* record = SelectedRecord();
     if (!chosen || !record)
@@ -128,6 +130,8 @@ void TKeyboardPages::PopupEffectMenu(TSkin* page)
 
 void TKeyboardPages::PopupSideMenu(TSkin* page)
 {
+    if (const ProfileRecord* record = SelectedRecord())
+        MarkCurrentItem(sideMenu_.get(), record->deviceSettings.settings.sideEffect);
     QAction* chosen = PopupSkinMenuAtElement(sideMenu_.get(), page, QStringLiteral("Side Backlight Effect"), false);
     ProfileRecord* record = SelectedRecord();
     if (!chosen || !record)
@@ -413,11 +417,12 @@ void TKeyboardPages::ShowColourOnField(uint32_t colour)
 }
 
 // The number edits, colour field and hue bar lie over the page while it is
-// shown and has a colour.
+// the keyboard's page on the main window and has a colour. They are placed
+// while the window is hidden too: showing it again does not show the page anew.
 void TKeyboardPages::ShowColourControls(bool show)
 {
     TSkin* page = Page(kBacklightPage);
-    const bool pageShown = device_.currentPage == kBacklightPage && IsMainWindowVisible();
+    const bool pageShown = device_.currentPage == kBacklightPage && host_.isCurrentDevice && host_.isCurrentDevice();
     const auto lay = [&](const char* element, QWidget* control) {
         if (!control)
             return;

@@ -1,0 +1,143 @@
+#include "skin/SkinLook.h"
+#include "skin/Skin.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+TSkinLook::TSkinLook() : alive_(std::make_shared<char>(0)) {}
+
+void TSkinLook::setSource(const QString& path, int maxWidth, int maxHeight, Keep keep)
+{
+    path_ = path;
+    maxWidth_ = maxWidth;
+    maxHeight_ = maxHeight;
+    keep_ = keep;
+    missing_ = path.isEmpty();
+    whole_.reset();
+    tiles_.clear();
+    overlays_.clear();
+}
+
+void TSkinLook::setBitmap(Bitmap24Ptr bitmap)
+{
+    setSource({}, 0, 0, Keep::Whole);
+    whole_ = std::move(bitmap);
+    missing_ = !whole_;
+}
+
+Bitmap24* TSkinLook::get() const
+{
+    if (whole_ || missing_)
+        return whole_.get();
+    whole_ = LoadSkinBitmap(path_, maxWidth_, maxHeight_);
+    if (!whole_) {
+        missing_ = true;
+        return nullptr;
+    }
+    for (const Overlay& overlay : overlays_)
+        Apply(*whole_, overlay);
+    if (keep_ == Keep::UsedAreas)
+        releaseWholeWhenIdle();
+    return whole_.get();
+}
+
+void TSkinLook::releaseWholeWhenIdle() const
+{
+    if (releaseScheduled_)
+        return;
+    releaseScheduled_ = true;
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<char>(alive_)] {
+        if (alive.expired())
+            return;
+        releaseScheduled_ = false;
+        whole_.reset();
+    });
+}
+
+const Bitmap24* TSkinLook::source(const QRect& area, const QRect& keep, QPoint& origin) const
+{
+    origin = QPoint(0, 0);
+    if (whole_ || keep_ == Keep::Whole) {
+        const Bitmap24* whole = get();
+        if (whole && keep_ == Keep::UsedAreas)
+            keepArea(keep.united(area));
+        return whole;
+    }
+    for (const Tile& tile : tiles_) {
+        if (tile.area.contains(area)) {
+            origin = tile.area.topLeft();
+            return tile.pixels.get();
+        }
+    }
+    const Bitmap24* whole = get();
+    if (whole)
+        keepArea(keep.united(area));
+    return whole;
+}
+
+void TSkinLook::keepArea(const QRect& wanted) const
+{
+    const QRect area = wanted.intersected(whole_->rect());
+    if (area.isEmpty())
+        return;
+    if (std::any_of(tiles_.begin(), tiles_.end(), [&](const Tile& t) { return t.area.contains(area); }))
+        return;
+    std::erase_if(tiles_, [&](const Tile& t) { return area.contains(t.area); });
+    Bitmap24Ptr pixels = NewBitmap24Unfilled(area.width(), area.height());
+    if (!pixels)
+        return;
+    CopyBitmapRect(*pixels, pixels->rect(), *whole_, area.x(), area.y());
+    tiles_.push_back({area, std::move(pixels)});
+}
+
+bool TSkinLook::copyArea(Bitmap24& dest, const QRect& area, const QRect& keep) const
+{
+    if (area.isEmpty())
+        return false;
+    QPoint origin;
+    const Bitmap24* from = source(area, keep, origin);
+    if (!from)
+        return false;
+    CopyBitmapRect(dest, area, *from, area.x() - origin.x(), area.y() - origin.y());
+    return true;
+}
+
+bool TSkinLook::copySpan(Bitmap24& dest, int y, int x0, int x1, const QRect& keep) const
+{
+    if (x1 <= x0)
+        return false;
+    QPoint origin;
+    const Bitmap24* from = source(QRect(x0, y, x1 - x0, 1), keep, origin);
+    if (!from)
+        return false;
+    const int sy = y - origin.y();
+    if (y < 0 || y >= dest.height() || sy < 0 || sy >= from->height())
+        return true;
+    const int first = std::max({x0, 0, origin.x()});
+    const int last = std::min({x1, dest.width(), origin.x() + from->width()});
+    if (last > first)
+        std::memmove(dest.pixel(first, y), from->pixel(first - origin.x(), sy), size_t(last - first) * 3);
+    return true;
+}
+
+bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint source)
+{
+    if (missing_ && !whole_)
+        return false;
+    // A later picture for the same area hides the earlier one completely.
+    std::erase_if(overlays_, [&](const Overlay& o) { return o.area == area; });
+    overlays_.push_back({area, picturePath, source});
+    // Areas kept from before show the old picture: read them again when drawn.
+    std::erase_if(tiles_, [&](const Tile& t) { return t.area.intersects(area); });
+    return whole_ && Apply(*whole_, overlays_.back());
+}
+
+bool TSkinLook::Apply(Bitmap24& look, const Overlay& overlay)
+{
+    const Bitmap24Ptr picture = LoadSkinBitmap(overlay.picturePath);
+    if (!picture)
+        return false;
+    CopyBitmapRect(look, overlay.area, *picture, overlay.source.x(), overlay.source.y());
+    return true;
+}
