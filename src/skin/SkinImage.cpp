@@ -77,7 +77,9 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
     }
     static std::vector<uint32_t> strip;
     const int width = r.width();
-    const int rows = std::clamp(kStripPixels / std::max(1, width), 1, r.height());
+    // Scaled to the screen, pieces could meet on rounded rows: one piece then.
+    const bool scaled = painter.device()->devicePixelRatio() != 1;
+    const int rows = scaled ? r.height() : std::clamp(kStripPixels / std::max(1, width), 1, r.height());
     if (strip.size() < size_t(width) * size_t(rows))
         strip.resize(size_t(width) * size_t(rows));
     // Within a rectangle clip the painter copies rows; within the paint
