@@ -1,6 +1,7 @@
 #include "skin/SkinLook.h"
 #include "skin/Skin.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -9,11 +10,11 @@ TSkinLook::TSkinLook() : alive_(std::make_shared<char>(0)) {}
 
 void TSkinLook::setSource(const QString& path, int maxWidth, int maxHeight, Keep keep)
 {
-    path_ = path;
+    path_ = QString(path).replace(u'\\', u'/');
     maxWidth_ = maxWidth;
     maxHeight_ = maxHeight;
     keep_ = keep;
-    missing_ = path.isEmpty();
+    missing_ = path_.isEmpty() || !QFileInfo(path_).isFile();
     whole_.reset();
     tiles_.clear();
     overlays_.clear();

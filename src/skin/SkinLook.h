@@ -34,7 +34,10 @@ public:
     Bitmap24* get() const;
     Bitmap24& operator*() const { return *get(); }
     Bitmap24* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    // Whether the look has a picture, read or still to be read; reads nothing
+    // (a look is asked this on every draw). A file that turns out unreadable
+    // counts from then on as none.
+    explicit operator bool() const { return whole_ || !missing_; }
     bool holdsWholePicture() const { return whole_ != nullptr; }
 
     // Copies the look's pixels of area to the same place in dest; keep is

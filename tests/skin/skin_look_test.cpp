@@ -29,7 +29,7 @@ TEST(SkinLook, AnElementShowsItsLookFromTheAreaKeptAfterThePictureIsLetGo)
     SkinFolder dir;
     dir.writeLooks(80, 60);
     dir.write("over.bmp", MakeBmp24(80, 60, Gradient));
-    dir.writePage(SkinFolder::looksLines(), {"A, 10,10,20,10", "Slant, 10,35,30,15,6"});
+    dir.writePage(SkinFolder::looksLines(), {"A, 10,10,20,10", "Slant, 10,35,30,15,6", "Off, 50,10,20,10"});
     QWidget form;
     form.resize(80, 60);
     TSkinPtr page = CreateSkin(dir.folder(), "page.ini", &form, nullptr, [](TSkin*, TSkinButton*) {}, 0, 0, 0, 0);
@@ -42,6 +42,16 @@ TEST(SkinLook, AnElementShowsItsLookFromTheAreaKeptAfterThePictureIsLetGo)
     ExpectGradient(*page->workBitmap, a);
     QApplication::processEvents();
     EXPECT_FALSE(page->overBitmap.holdsWholePicture());
+
+    // A look drawn again and again (a disabled element's) is not read each time.
+    SetButtonEnabled(page.get(), "Off", false);
+    EXPECT_EQ(page->workBitmap->colourAt(55, 15), kDisable);
+    QApplication::processEvents();
+    for (int redraw = 0; redraw < 3; ++redraw) {
+        RefreshButtons(page.get(), "Off", false);
+        EXPECT_FALSE(page->disableBitmap.holdsWholePicture());
+        EXPECT_EQ(page->workBitmap->colourAt(55, 15), kDisable);
+    }
 
     // From now on the file is not needed for A, slanted spans included once drawn.
     Move(page->image, {60, 30});
