@@ -64,6 +64,11 @@ struct TSkinPart {
     bool anyFlag() const { return pressed || hover || held || clicked; }
 };
 
+// A row span [x0, x1) of row y that a tint recolours.
+struct TTintRun {
+    int y, x0, x1;
+};
+
 struct TCaptionLook {
     int size = 8; // points
     uint8_t style = 0;
@@ -130,6 +135,11 @@ public:
     uint8_t showPercent = 0;
     uint8_t progressReversed = 0;
     int tintAlpha = -1;
+    // The look this element was last drawn with (null: drawn otherwise).
+    const TSkinLook* drawnLook = nullptr;
+    // The page's tint runs of the area this element last tinted (they never move).
+    TRect tintRunsArea;
+    const std::vector<TTintRun>* tintRuns = nullptr;
     TRect sourceRect;
     QString picturePath;
 
@@ -169,9 +179,7 @@ public:
     QFont workFont; // the work canvas's font
     // The pixel runs a tint recolours in an area, where the colour mask
     // decides (it never changes): found once per area, not on every redraw.
-    struct TintRun {
-        int y, x0, x1;
-    };
+    using TintRun = TTintRun;
     std::map<std::array<int, 4>, std::vector<TintRun>> tintRuns;
 
     // Screen position of the mouse event being handled; the live cursor

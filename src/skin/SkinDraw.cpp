@@ -91,6 +91,15 @@ QRect DrawnArea(const TSkinButton* button)
     return area;
 }
 
+// A tint element with nothing drawn over it: when its look stays, a new
+// colour changes only the pixels the tint colours (the keyboard picture's keys
+// change colour many times a second).
+bool IsPlainTint(const TSkinButton* button)
+{
+    return button->kind == KIND_TINT && button->caption.isEmpty() && button->linkedRect.isEmpty() && !button->isSlanted() &&
+        button->main.rect == button->elementRect;
+}
+
 void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
 {
     if (!page || !button || !page->workBitmap || button->kind == KIND_PICTURE)
@@ -99,10 +108,17 @@ void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
         return;
     const bool ownParts = button->visible &&
         (button->kind == KIND_SPIN || button->kind == KIND_SLIDER || button->kind == KIND_PROGRESS);
+    const TSkinLook* look = ownParts ? nullptr : LookBitmap(page, button, button->main);
+    if (IsPlainTint(button) && look == button->drawnLook && RetintFromLook(page, button, *look)) {
+        page->changedArea += DrawnArea(button);
+        page->dirty = true;
+        return;
+    }
+    button->drawnLook = look;
     if (ownParts) {
         DrawKindElement(page, button);
     } else {
-        CopyLook(page, button, LookBitmap(page, button, button->main), button->elementRect);
+        CopyLook(page, button, look, button->elementRect);
         if (button->visible && !button->caption.isEmpty()) {
             QImage canvas = page->workBitmap->wrap();
             QPainter painter(&canvas);

@@ -25,6 +25,10 @@ bool UpdateKindParts(TSkin* page, TSkinButton* button, int x, int y, bool down, 
 void DrawKindElement(TSkin* page, TSkinButton* button); // spin, slider, progress
 void DrawKindExtras(TSkin* page, TSkinButton* button);  // swatch fill, tint
 void TintRect(TSkin* page, TSkinButton* button, const TRect& rect);
+// Tints an element again over the look it was last drawn with: only the
+// pixels its tint colours are taken from the look. False when the page has
+// no colour mask (the element is then drawn whole).
+bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look);
 // A slider's thumb and fill, which may reach beyond its track.
 QRect SliderDrawnArea(const TSkinButton* button);
 // Whether a click on a spin box or slider is an event (the value changes here).

@@ -408,10 +408,14 @@ bool IsTintReference(const uint8_t* pixel, int threshold)
 }
 
 // Runs of pixels in r whose colour-mask pixel lets the tint through.
-const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, const Bitmap24& mask, const TRect& r)
+const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, TSkinButton* button, const Bitmap24& mask, const TRect& r)
 {
+    if (button->tintRuns && button->tintRunsArea == r)
+        return *button->tintRuns;
     auto [entry, added] = page->tintRuns.try_emplace({r.left, r.top, r.right, r.bottom});
     std::vector<TSkin::TintRun>& runs = entry->second;
+    button->tintRunsArea = r;
+    button->tintRuns = &runs;
     if (!added)
         return runs;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -438,6 +442,25 @@ public:
         for (int i = 0; i < kBlock; i += 3)
             for (int c = 0; c < 3; ++c)
                 add_[i + c] = uint16_t(add[c]);
+    }
+
+    // The same blend of count pixels read from source.
+    void applyFrom(uint8_t* pixels, const uint8_t* source, int count) const
+    {
+        int x = 0;
+        for (; x + kBlock / 3 <= count; x += kBlock / 3, pixels += kBlock, source += kBlock) {
+            uint8_t block[kBlock];
+            std::memcpy(block, source, kBlock);
+            for (int j = 0; j < kBlock; ++j)
+                block[j] = uint8_t((add_[j] + keep_ * block[j]) >> 8);
+            std::memcpy(pixels, block, kBlock);
+        }
+        const unsigned keep = keep_, blue = add_[0], green = add_[1], red = add_[2];
+        for (; x < count; ++x, pixels += 3, source += 3) {
+            pixels[0] = uint8_t((blue + keep * source[0]) >> 8);
+            pixels[1] = uint8_t((green + keep * source[1]) >> 8);
+            pixels[2] = uint8_t((red + keep * source[2]) >> 8);
+        }
     }
 
     void apply(uint8_t* pixels, int count) const
@@ -468,20 +491,39 @@ private:
 
 } // namespace
 
+namespace {
+
+TintBlend BlendOf(const TSkinButton* button)
+{
+    const int a = button->tintAlpha >= 0 && button->tintAlpha <= 255 ? button->tintAlpha : 100;
+    const int add[3] = {a * ColourBlue(button->colour), a * ColourGreen(button->colour), a * ColourRed(button->colour)};
+    return TintBlend(add, 255 - a);
+}
+
+// The page's colour mask when it covers the work bitmap.
+const Bitmap24* UsableMask(TSkin* page)
+{
+    const Bitmap24* mask = page->colorMaskBitmap.get();
+    const Bitmap24& work = *page->workBitmap;
+    return mask && mask->width() >= work.width() && mask->height() >= work.height() ? mask : nullptr;
+}
+
+TRect OnWork(const TSkin* page, const TRect& area)
+{
+    return area.intersected(TRect{0, 0, page->workBitmap->width(), page->workBitmap->height()});
+}
+
+} // namespace
+
 void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
 {
     if (button->colour == NO_COLOUR)
         return;
     Bitmap24& work = *page->workBitmap;
-    const Bitmap24* mask = page->colorMaskBitmap.get();
-    const bool useMask = mask && mask->width() >= work.width() && mask->height() >= work.height();
-    const int a = button->tintAlpha >= 0 && button->tintAlpha <= 255 ? button->tintAlpha : 100;
-    const int keep = 255 - a;
-    const int add[3] = {a * ColourBlue(button->colour), a * ColourGreen(button->colour), a * ColourRed(button->colour)};
-    const TintBlend tint(add, keep);
-    const TRect r = area.intersected(TRect{0, 0, work.width(), work.height()});
-    if (useMask) {
-        for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r))
+    const TintBlend tint = BlendOf(button);
+    const TRect r = OnWork(page, area);
+    if (const Bitmap24* mask = UsableMask(page)) {
+        for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r))
             tint.apply(work.pixel(run.x0, run.y), run.x1 - run.x0);
         return;
     }
@@ -491,6 +533,28 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
             if (IsTintReference(p, kOwnTintThreshold))
                 tint.apply(p, 1);
     }
+}
+
+bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
+{
+    const Bitmap24* mask = UsableMask(page);
+    if (!mask)
+        return false;
+    Bitmap24& work = *page->workBitmap;
+    const TRect r = OnWork(page, button->main.rect);
+    QPoint origin;
+    const Bitmap24* from = look.areaSource(ToQRect(r), ToQRect(button->elementRect), origin);
+    if (!from || !QRect(origin, QSize(from->width(), from->height())).contains(ToQRect(r)))
+        return false;
+    const TintBlend tint = BlendOf(button);
+    for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r)) {
+        const uint8_t* source = from->pixel(run.x0 - origin.x(), run.y - origin.y());
+        if (button->colour == NO_COLOUR)
+            std::memcpy(work.pixel(run.x0, run.y), source, size_t(run.x1 - run.x0) * 3);
+        else
+            tint.applyFrom(work.pixel(run.x0, run.y), source, run.x1 - run.x0);
+    }
+    return true;
 }
 
 bool UpdateKindParts(TSkin* page, TSkinButton* button, int x, int y, bool down, bool foreground)

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TSkinLook {
@@ -46,6 +47,13 @@ public:
     // The same for the span [x0, x1) of row y.
     bool copySpan(Bitmap24& dest, int y, int x0, int x1, const QRect& keep) const;
 
+    // A bitmap holding area and where its pixel (0, 0) lies on the page (null:
+    // no picture); valid until the look is next asked.
+    const Bitmap24* areaSource(const QRect& area, const QRect& keep, QPoint& origin) const
+    {
+        return source(area, keep, origin);
+    }
+
     // Lays a picture file over an area of the look, at source in the picture,
     // now and whenever the look is read again (the latest per area). Returns
     // whether pixels changed now.
@@ -65,6 +73,7 @@ private:
     // A bitmap holding area and where its pixel (0, 0) lies on the page.
     const Bitmap24* source(const QRect& area, const QRect& keep, QPoint& origin) const;
     void keepArea(const QRect& area) const;
+    void indexTiles() const;
     void releaseWholeWhenIdle() const;
 
     QString path_;
@@ -72,7 +81,15 @@ private:
     Keep keep_ = Keep::Whole;
     mutable bool missing_ = false; // the file did not load
     mutable Bitmap24Ptr whole_;
+    struct AreaHash {
+        size_t operator()(const QRect& r) const
+        {
+            return size_t(r.x()) * 73856093u ^ size_t(r.y()) * 19349663u ^ size_t(r.width()) * 83492791u ^ size_t(r.height());
+        }
+    };
     mutable std::vector<Tile> tiles_;
+    mutable std::unordered_map<QRect, size_t, AreaHash> tileOfArea_; // a tile by its exact area
+
     mutable bool releaseScheduled_ = false;
     std::vector<Overlay> overlays_;
     std::shared_ptr<char> alive_; // guards the idle release against a destroyed look
