@@ -444,8 +444,8 @@ public:
                 add_[i + c] = uint16_t(add[c]);
     }
 
-    // The same blend of count pixels read from source.
-    void applyFrom(uint8_t* pixels, const uint8_t* source, int count) const
+    // Blends count pixels read from source (which may be pixels itself) into pixels.
+    void apply(uint8_t* pixels, const uint8_t* source, int count) const
     {
         int x = 0;
         for (; x + kBlock / 3 <= count; x += kBlock / 3, pixels += kBlock, source += kBlock) {
@@ -455,31 +455,13 @@ public:
                 block[j] = uint8_t((add_[j] + keep_ * block[j]) >> 8);
             std::memcpy(pixels, block, kBlock);
         }
+        // Most runs are a few pixels: kept in registers, as stores to pixels
+        // could otherwise change the members.
         const unsigned keep = keep_, blue = add_[0], green = add_[1], red = add_[2];
         for (; x < count; ++x, pixels += 3, source += 3) {
             pixels[0] = uint8_t((blue + keep * source[0]) >> 8);
             pixels[1] = uint8_t((green + keep * source[1]) >> 8);
             pixels[2] = uint8_t((red + keep * source[2]) >> 8);
-        }
-    }
-
-    void apply(uint8_t* pixels, int count) const
-    {
-        int x = 0;
-        for (; x + kBlock / 3 <= count; x += kBlock / 3, pixels += kBlock) {
-            uint8_t block[kBlock];
-            std::memcpy(block, pixels, kBlock);
-            for (int j = 0; j < kBlock; ++j)
-                block[j] = uint8_t((add_[j] + keep_ * block[j]) >> 8);
-            std::memcpy(pixels, block, kBlock);
-        }
-        // Most runs are a few pixels: kept in registers, as stores to pixels
-        // could otherwise change the members.
-        const unsigned keep = keep_, blue = add_[0], green = add_[1], red = add_[2];
-        for (; x < count; ++x, pixels += 3) {
-            pixels[0] = uint8_t((blue + keep * pixels[0]) >> 8);
-            pixels[1] = uint8_t((green + keep * pixels[1]) >> 8);
-            pixels[2] = uint8_t((red + keep * pixels[2]) >> 8);
         }
     }
 
@@ -524,14 +506,14 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     const TRect r = OnWork(page, area);
     if (const Bitmap24* mask = UsableMask(page)) {
         for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r))
-            tint.apply(work.pixel(run.x0, run.y), run.x1 - run.x0);
+            tint.apply(work.pixel(run.x0, run.y), work.pixel(run.x0, run.y), run.x1 - run.x0);
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = work.pixel(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += 3)
             if (IsTintReference(p, kOwnTintThreshold))
-                tint.apply(p, 1);
+                tint.apply(p, p, 1);
     }
 }
 
@@ -552,7 +534,7 @@ bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
         if (button->colour == NO_COLOUR)
             std::memcpy(work.pixel(run.x0, run.y), source, size_t(run.x1 - run.x0) * 3);
         else
-            tint.applyFrom(work.pixel(run.x0, run.y), source, run.x1 - run.x0);
+            tint.apply(work.pixel(run.x0, run.y), source, run.x1 - run.x0);
     }
     return true;
 }
