@@ -57,7 +57,7 @@ void TSkinLook::releaseWholeWhenIdle() const
     });
 }
 
-const Bitmap24* TSkinLook::source(const QRect& area, const QRect& keep, QPoint& origin) const
+const Bitmap24* TSkinLook::areaSource(const QRect& area, const QRect& keep, QPoint& origin) const
 {
     origin = QPoint(0, 0);
     if (whole_ || keep_ == Keep::Whole) {
@@ -111,7 +111,7 @@ bool TSkinLook::copyArea(Bitmap24& dest, const QRect& area, const QRect& keep) c
     if (area.isEmpty())
         return false;
     QPoint origin;
-    const Bitmap24* from = source(area, keep, origin);
+    const Bitmap24* from = areaSource(area, keep, origin);
     if (!from)
         return false;
     CopyBitmapRect(dest, area, *from, area.x() - origin.x(), area.y() - origin.y());
@@ -123,7 +123,7 @@ bool TSkinLook::copySpan(Bitmap24& dest, int y, int x0, int x1, const QRect& kee
     if (x1 <= x0)
         return false;
     QPoint origin;
-    const Bitmap24* from = source(QRect(x0, y, x1 - x0, 1), keep, origin);
+    const Bitmap24* from = areaSource(QRect(x0, y, x1 - x0, 1), keep, origin);
     if (!from)
         return false;
     const int sy = y - origin.y();

@@ -49,10 +49,7 @@ public:
 
     // A bitmap holding area and where its pixel (0, 0) lies on the page (null:
     // no picture); valid until the look is next asked.
-    const Bitmap24* areaSource(const QRect& area, const QRect& keep, QPoint& origin) const
-    {
-        return source(area, keep, origin);
-    }
+    const Bitmap24* areaSource(const QRect& area, const QRect& keep, QPoint& origin) const;
 
     // Lays a picture file over an area of the look, at source in the picture,
     // now and whenever the look is read again (the latest per area). Returns
@@ -70,8 +67,6 @@ private:
         Bitmap24Ptr pixels;
     };
     static bool Apply(Bitmap24& look, const Overlay& overlay);
-    // A bitmap holding area and where its pixel (0, 0) lies on the page.
-    const Bitmap24* source(const QRect& area, const QRect& keep, QPoint& origin) const;
     void keepArea(const QRect& area) const;
     void indexTiles() const;
     void releaseWholeWhenIdle() const;
