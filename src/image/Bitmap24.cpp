@@ -140,16 +140,6 @@ void CopyBitmapRect(Bitmap24& dest, const QRect& destRect, const Bitmap24& sourc
         std::memmove(dest.pixel(d.left(), d.top() + y), source.pixel(s.left(), s.top() + y), size_t(s.width()) * 3);
 }
 
-void CopyBitmapSpan(Bitmap24& dest, const Bitmap24& source, int y, int x0, int x1)
-{
-    if (y < 0 || y >= dest.height() || y >= source.height())
-        return;
-    x0 = std::max(x0, 0);
-    x1 = std::min({x1, dest.width(), source.width()});
-    if (x1 > x0)
-        std::memmove(dest.pixel(x0, y), source.pixel(x0, y), size_t(x1 - x0) * 3);
-}
-
 bool StretchHalftone(Bitmap24& dest, const QRect& destRect, const Bitmap24& source, const QRect& sourceRect)
 {
     const QRect s = sourceRect.intersected(source.rect());

@@ -77,8 +77,6 @@ Bitmap24Ptr CopyBitmap24(const Bitmap24& source);
 // Copies a rectangle of source (at sourceX, sourceY) to dest at destRect,
 // clipped to both bitmaps.
 void CopyBitmapRect(Bitmap24& dest, const QRect& destRect, const Bitmap24& source, int sourceX, int sourceY);
-// Copies one row span [x0, x1) of row y between same-size positions.
-void CopyBitmapSpan(Bitmap24& dest, const Bitmap24& source, int y, int x0, int x1);
 
 // Smooth (area-averaged) stretch of sourceRect into destRect.
 bool StretchHalftone(Bitmap24& dest, const QRect& destRect, const Bitmap24& source, const QRect& sourceRect);

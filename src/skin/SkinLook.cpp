@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
-#include <cstring>
 
 TSkinLook::TSkinLook() : alive_(std::make_shared<char>(0)) {}
 
@@ -120,20 +119,7 @@ bool TSkinLook::copyArea(Bitmap24& dest, const QRect& area, const QRect& keep) c
 
 bool TSkinLook::copySpan(Bitmap24& dest, int y, int x0, int x1, const QRect& keep) const
 {
-    if (x1 <= x0)
-        return false;
-    QPoint origin;
-    const Bitmap24* from = areaSource(QRect(x0, y, x1 - x0, 1), keep, origin);
-    if (!from)
-        return false;
-    const int sy = y - origin.y();
-    if (y < 0 || y >= dest.height() || sy < 0 || sy >= from->height())
-        return true;
-    const int first = std::max({x0, 0, origin.x()});
-    const int last = std::min({x1, dest.width(), origin.x() + from->width()});
-    if (last > first)
-        std::memmove(dest.pixel(first, y), from->pixel(first - origin.x(), sy), size_t(last - first) * 3);
-    return true;
+    return copyArea(dest, QRect(x0, y, x1 - x0, 1), keep);
 }
 
 bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint source)
