@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kSpinArrowWidth = 16;
@@ -433,43 +437,75 @@ const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, TSkinButton* butt
 }
 
 // The tint's blend of a run of pixels: each byte of blue, green and red
-// becomes (add + keep * byte) / 256, which stays below 65536. Sixteen pixels
-// at a time form a fixed block the compiler turns into vector instructions.
+// becomes (add + keep * byte) / 256, which stays below 65536. Runs are mostly a
+// few pixels, so a run is blended sixteen bytes at a time with its end masked
+// off where both bitmaps have the room to read past it.
 class TintBlend {
 public:
-    TintBlend(const int (&add)[3], int keep) : keep_(uint16_t(keep))
+    TintBlend(const int (&add)[3], int keep) : keep_(unsigned(keep)), add_{unsigned(add[0]), unsigned(add[1]), unsigned(add[2])}
     {
-        for (int i = 0; i < kBlock; i += 3)
-            for (int c = 0; c < 3; ++c)
-                add_[i + c] = uint16_t(add[c]);
+#if defined(__SSE2__)
+        keepLanes_ = _mm_set1_epi16(short(keep));
+        // Sixteen bytes start one channel further on than the sixteen before them.
+        for (int phase = 0; phase < 3; ++phase) {
+            alignas(16) uint16_t lanes[16];
+            for (int j = 0; j < 16; ++j)
+                lanes[j] = uint16_t(add[(phase + j) % 3]);
+            addLanes_[phase][0] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+            addLanes_[phase][1] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+        }
+#endif
     }
 
-    // Blends count pixels read from source (which may be pixels itself) into pixels.
-    void apply(uint8_t* pixels, const uint8_t* source, int count) const
+    // Blends count pixels read from source (which may be pixels itself) into
+    // pixels. With slack, the 15 bytes after the run may be read in both and
+    // are written back unchanged in pixels.
+    void apply(uint8_t* pixels, const uint8_t* source, int count, bool slack) const
     {
-        int x = 0;
-        for (; x + kBlock / 3 <= count; x += kBlock / 3, pixels += kBlock, source += kBlock) {
-            uint8_t block[kBlock];
-            std::memcpy(block, source, kBlock);
-            for (int j = 0; j < kBlock; ++j)
-                block[j] = uint8_t((add_[j] + keep_ * block[j]) >> 8);
-            std::memcpy(pixels, block, kBlock);
+#if defined(__SSE2__)
+        if (slack) {
+            applyWide(pixels, source, 3 * count);
+            return;
         }
-        // Most runs are a few pixels: kept in registers, as stores to pixels
-        // could otherwise change the members.
-        const unsigned keep = keep_, blue = add_[0], green = add_[1], red = add_[2];
-        for (; x < count; ++x, pixels += 3, source += 3) {
-            pixels[0] = uint8_t((blue + keep * source[0]) >> 8);
-            pixels[1] = uint8_t((green + keep * source[1]) >> 8);
-            pixels[2] = uint8_t((red + keep * source[2]) >> 8);
+#endif
+        for (int x = 0; x < count; ++x, pixels += 3, source += 3) {
+            pixels[0] = uint8_t((add_[0] + keep_ * source[0]) >> 8);
+            pixels[1] = uint8_t((add_[1] + keep_ * source[1]) >> 8);
+            pixels[2] = uint8_t((add_[2] + keep_ * source[2]) >> 8);
         }
     }
 
 private:
-    static constexpr int kBlock = 48; // sixteen pixels
-    uint16_t add_[kBlock];
-    uint16_t keep_;
+#if defined(__SSE2__)
+    void applyWide(uint8_t* pixels, const uint8_t* source, int bytes) const
+    {
+        // First n bytes of the 16 at kLeading + 16 - n are all ones.
+        alignas(16) static constexpr uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i zero = _mm_setzero_si128();
+        for (int at = 0, phase = 0; at < bytes; at += 16, phase = phase == 2 ? 0 : phase + 1) {
+            const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + at));
+            const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(from, zero), keepLanes_), addLanes_[phase][0]);
+            const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(from, zero), keepLanes_), addLanes_[phase][1]);
+            const __m128i blended = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+            __m128i* to = reinterpret_cast<__m128i*>(pixels + at);
+            const __m128i inRun = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeading + 16 - std::min(16, bytes - at)));
+            const __m128i kept = _mm_andnot_si128(inRun, _mm_loadu_si128(to));
+            _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(inRun, blended), kept));
+        }
+    }
+    __m128i keepLanes_;
+    __m128i addLanes_[3][2];
+#endif
+    unsigned keep_;
+    unsigned add_[3];
 };
+
+// Whether the 15 bytes after the pixels up to end lie inside the bitmap.
+bool HasSlackAfter(const Bitmap24& bitmap, const uint8_t* end)
+{
+    return end + 15 <= bitmap.bits() + bitmap.byteCount();
+}
 
 } // namespace
 
@@ -505,15 +541,17 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     const TintBlend tint = BlendOf(button);
     const TRect r = OnWork(page, area);
     if (const Bitmap24* mask = UsableMask(page)) {
-        for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r))
-            tint.apply(work.pixel(run.x0, run.y), work.pixel(run.x0, run.y), run.x1 - run.x0);
+        for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r)) {
+            uint8_t* pixels = work.pixel(run.x0, run.y);
+            tint.apply(pixels, pixels, run.x1 - run.x0, HasSlackAfter(work, work.pixel(run.x1, run.y)));
+        }
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* p = work.pixel(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += 3)
             if (IsTintReference(p, kOwnTintThreshold))
-                tint.apply(p, p, 1);
+                tint.apply(p, p, 1, false);
     }
 }
 
@@ -531,10 +569,12 @@ bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
     const TintBlend tint = BlendOf(button);
     for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r)) {
         const uint8_t* source = from->pixel(run.x0 - origin.x(), run.y - origin.y());
+        uint8_t* pixels = work.pixel(run.x0, run.y);
+        const int count = run.x1 - run.x0;
         if (button->colour == NO_COLOUR)
-            std::memcpy(work.pixel(run.x0, run.y), source, size_t(run.x1 - run.x0) * 3);
+            std::memcpy(pixels, source, size_t(count) * 3);
         else
-            tint.apply(work.pixel(run.x0, run.y), source, run.x1 - run.x0);
+            tint.apply(pixels, source, count, HasSlackAfter(work, pixels + 3 * count) && HasSlackAfter(*from, source + 3 * count));
     }
     return true;
 }
