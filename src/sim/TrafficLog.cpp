@@ -48,6 +48,10 @@ void TrafficLog::Add(TrafficEntry entry)
         file_.write("\n");
         file_.flush();
     }
-    if (keepInMemory_)
-        entries_.push_back(std::move(entry));
+    if (!keepInMemory_)
+        return;
+    // A simulated keyboard runs for hours: the oldest half goes once the log is full.
+    if (entries_.size() >= 2 * kKeptEntries)
+        entries_.erase(entries_.begin(), entries_.begin() + kKeptEntries);
+    entries_.push_back(std::move(entry));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The emulator's record of every report that crossed the simulated wire: one
-// line per report, kept in memory and optionally appended to a file.
+// line per report, the latest ones kept in memory (at least kKeptEntries) and
+// optionally all appended to a file.
 //   <us> > out <id> <hex>     output report from the host
 //   <us> < in <id> <hex>      input report to the host
 //   <us> > setf <id> <hex>    set-feature
@@ -28,6 +29,8 @@ struct TrafficEntry {
 
 class TrafficLog {
 public:
+    static constexpr size_t kKeptEntries = 16384;
+
     TrafficLog();
 
     // Starts appending lines to path (truncated first); empty path stops it.

@@ -3,6 +3,7 @@
 #include "skin/Skin.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -96,6 +97,59 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
     }
 }
 
+// Where the painter draws straight into a 32-bit picture at whole pixels (a
+// window's backing store): the rows are then converted into it in place, with
+// no copy between. Null when it draws anywhere else.
+struct DirectTarget {
+    uint8_t* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    QPoint offset;  // the control's pixel (0, 0) in the target
+    QRegion region; // what the painter may draw there
+};
+
+DirectTarget DirectTargetOf(QPainter& painter)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping())
+        return {};
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const auto* image = static_cast<const QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        image->devicePixelRatio() != 1)
+        return {};
+    const QTransform transform = painter.deviceTransform();
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    if (transform.type() > QTransform::TxTranslate || offset != QPointF(transform.dx(), transform.dy()))
+        return {};
+    // Without a system clip the painter is not drawing a widget's paint event.
+    const QRegion clip = engine->systemClip();
+    if (clip.isEmpty())
+        return {};
+    // The painter's engine already made the pixels its own; these are the ones it draws.
+    return {const_cast<uint8_t*>(image->constBits()), image->bytesPerLine(), offset, clip.intersected(image->rect())};
+}
+
+bool DrawPictureDirect(QPainter& painter, const QImage& picture, const QRegion& area)
+{
+    if (picture.format() != QImage::Format_BGR888)
+        return false;
+    const DirectTarget target = DirectTargetOf(painter);
+    if (!target.bits)
+        return false;
+    for (const QRect& r : area.translated(target.offset).intersected(target.region)) {
+        const QPoint from = r.topLeft() - target.offset;
+        for (int y = 0; y < r.height(); ++y)
+            ConvertRow(picture.constScanLine(from.y() + y) + size_t(from.x()) * 3,
+                       reinterpret_cast<uint32_t*>(target.bits + (r.top() + y) * target.bytesPerLine) + r.left(),
+                       r.width());
+    }
+    return true;
+}
+
 void DrawBand(QPainter& painter, const QRect& band)
 {
     painter.setPen(QPen(Qt::white, 2));
@@ -186,9 +240,12 @@ void TSkinImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QImage picture = shownImage();
-    if (!picture.isNull())
-        for (const QRect& r : event->region().intersected(picture.rect()))
-            DrawPictureRect(painter, picture, r);
+    if (!picture.isNull()) {
+        const QRegion area = event->region().intersected(picture.rect());
+        if (!DrawPictureDirect(painter, picture, area))
+            for (const QRect& r : area)
+                DrawPictureRect(painter, picture, r);
+    }
     painter.setClipping(false); // back to the paint event's region
     if (band_.isValid())
         DrawBand(painter, band_);

@@ -184,6 +184,27 @@ TEST_F(SimFixture, TrafficLogLinesInMemoryAndInTheFile)
     EXPECT_EQ(QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts), lines);
 }
 
+// A simulated keyboard left running (the picture reads it 20 times a second)
+// must not grow without end; the newest traffic is what stays.
+TEST_F(SimFixture, TrafficLogInMemoryKeepsTheLatestEntriesOfALongRun)
+{
+    emulator.ClearTrafficLog();
+    const int requests = int(TrafficLog::kKeptEntries) + 100; // a request line and an answer line each
+    for (int i = 0; i < requests; ++i) {
+        uint8_t ack[2] = {emu::kUploadAck};
+        ASSERT_TRUE(device->GetFeature(ack, sizeof ack));
+    }
+    uint8_t map[1 + 104] = {emu::kUploadColourMap};
+    ASSERT_TRUE(device->SetFeature(map, sizeof map));
+    const std::vector<TrafficEntry>& entries = emulator.Traffic();
+    EXPECT_LT(entries.size(), size_t(2 * requests));
+    EXPECT_GE(entries.size(), TrafficLog::kKeptEntries);
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(entries.back().kind, TrafficEntry::Kind::SetFeature);
+    EXPECT_EQ(entries[entries.size() - 2].kind, TrafficEntry::Kind::GetFeatureAnswer);
+    EXPECT_EQ(entries[entries.size() - 3].kind, TrafficEntry::Kind::GetFeatureRequest);
+}
+
 TEST(SimDescriptionTest, ArbitraryDeviceForMatchTables)
 {
     SimHidController controller;
