@@ -69,6 +69,24 @@ struct TTintRun {
     int y, x0, x1;
 };
 
+// What a new colour changes of a tint element over an unchanged look: its
+// tinted spans of the work bitmap, with the look's pixels under them packed in
+// span order (a picture key changes colour many times a second; its pixels are
+// then read from one small block, not from all over a page-sized picture).
+struct TRetintPlan {
+    struct Span {
+        uint32_t offset; // of the span's first byte in the work bitmap
+        uint16_t pixels;
+        bool slack; // the work bitmap has 15 more bytes after the span
+    };
+    const TSkinLook* look = nullptr;
+    uint64_t lookVersion = 0;
+    TRect area;
+    int workStride = 0, workHeight = 0;
+    std::vector<Span> spans;
+    std::vector<uint8_t> lookPixels; // followed by 15 bytes of slack
+};
+
 struct TCaptionLook {
     int size = 8; // points
     uint8_t style = 0;
@@ -140,6 +158,7 @@ public:
     // The page's tint runs of the area this element last tinted (they never move).
     TRect tintRunsArea;
     const std::vector<TTintRun>* tintRuns = nullptr;
+    std::unique_ptr<const TRetintPlan> retintPlan;
     TRect sourceRect;
     QString picturePath;
 

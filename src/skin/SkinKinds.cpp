@@ -555,26 +555,64 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     }
 }
 
+namespace {
+
+bool PlanFits(const TRetintPlan* plan, const TSkinLook& look, const TRect& area, const Bitmap24& work)
+{
+    return plan && plan->look == &look && plan->lookVersion == look.version() && plan->area == area &&
+        plan->workStride == work.stride() && plan->workHeight == work.height();
+}
+
+std::unique_ptr<const TRetintPlan> NewRetintPlan(TSkin* page, TSkinButton* button, const TSkinLook& look,
+                                                 const Bitmap24& mask, const TRect& area)
+{
+    const Bitmap24& work = *page->workBitmap;
+    QPoint origin;
+    const Bitmap24* from = look.areaSource(ToQRect(area), ToQRect(button->elementRect), origin);
+    if (!from || !QRect(origin, QSize(from->width(), from->height())).contains(ToQRect(area)))
+        return nullptr;
+    auto plan = std::make_unique<TRetintPlan>();
+    plan->look = &look;
+    plan->lookVersion = look.version();
+    plan->area = area;
+    plan->workStride = work.stride();
+    plan->workHeight = work.height();
+    const std::vector<TSkin::TintRun>& runs = MaskedTintRuns(page, button, mask, area);
+    plan->spans.reserve(runs.size());
+    for (const TSkin::TintRun& run : runs) {
+        const int count = run.x1 - run.x0;
+        const uint8_t* pixels = work.pixel(run.x0, run.y);
+        plan->spans.push_back({uint32_t(pixels - work.bits()), uint16_t(count), HasSlackAfter(work, pixels + 3 * count)});
+        const uint8_t* source = from->pixel(run.x0 - origin.x(), run.y - origin.y());
+        plan->lookPixels.insert(plan->lookPixels.end(), source, source + 3 * count);
+    }
+    plan->lookPixels.resize(plan->lookPixels.size() + 15);
+    return plan;
+}
+
+} // namespace
+
 bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
 {
     const Bitmap24* mask = UsableMask(page);
     if (!mask)
         return false;
     Bitmap24& work = *page->workBitmap;
-    const TRect r = OnWork(page, button->main.rect);
-    QPoint origin;
-    const Bitmap24* from = look.areaSource(ToQRect(r), ToQRect(button->elementRect), origin);
-    if (!from || !QRect(origin, QSize(from->width(), from->height())).contains(ToQRect(r)))
+    const TRect area = OnWork(page, button->main.rect);
+    if (!PlanFits(button->retintPlan.get(), look, area, work))
+        button->retintPlan = NewRetintPlan(page, button, look, *mask, area);
+    const TRetintPlan* plan = button->retintPlan.get();
+    if (!plan)
         return false;
+    const uint8_t* source = plan->lookPixels.data();
     const TintBlend tint = BlendOf(button);
-    for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r)) {
-        const uint8_t* source = from->pixel(run.x0 - origin.x(), run.y - origin.y());
-        uint8_t* pixels = work.pixel(run.x0, run.y);
-        const int count = run.x1 - run.x0;
+    for (const TRetintPlan::Span& span : plan->spans) {
+        uint8_t* pixels = work.bits() + span.offset;
         if (button->colour == NO_COLOUR)
-            std::memcpy(pixels, source, size_t(count) * 3);
+            std::memcpy(pixels, source, size_t(span.pixels) * 3);
         else
-            tint.apply(pixels, source, count, HasSlackAfter(work, pixels + 3 * count) && HasSlackAfter(*from, source + 3 * count));
+            tint.apply(pixels, source, span.pixels, span.slack); // the packed pixels always have slack
+        source += size_t(span.pixels) * 3;
     }
     return true;
 }

@@ -10,6 +10,7 @@ TSkinLook::TSkinLook() : alive_(std::make_shared<char>(0)) {}
 void TSkinLook::setSource(const QString& path, int maxWidth, int maxHeight, Keep keep)
 {
     path_ = QString(path).replace(u'\\', u'/');
+    ++version_;
     maxWidth_ = maxWidth;
     maxHeight_ = maxHeight;
     keep_ = keep;
@@ -128,6 +129,7 @@ bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint so
         return false;
     // A later picture for the same area hides the earlier one completely.
     std::erase_if(overlays_, [&](const Overlay& o) { return o.area == area; });
+    ++version_;
     overlays_.push_back({area, picturePath, source});
     // Areas kept from before show the old picture: read them again when drawn.
     std::erase_if(tiles_, [&](const Tile& t) { return t.area.intersects(area); });

@@ -40,6 +40,8 @@ public:
     // counts from then on as none.
     explicit operator bool() const { return whole_ || !missing_; }
     bool holdsWholePicture() const { return whole_ != nullptr; }
+    // Changes whenever the look's pixels may have changed (a new source or overlay).
+    uint64_t version() const { return version_; }
 
     // Copies the look's pixels of area to the same place in dest; keep is
     // the element area (containing area) whose pixels stay for later draws.
@@ -72,6 +74,7 @@ private:
     void releaseWholeWhenIdle() const;
 
     QString path_;
+    uint64_t version_ = 0;
     int maxWidth_ = 0, maxHeight_ = 0;
     Keep keep_ = Keep::Whole;
     mutable bool missing_ = false; // the file did not load
