@@ -67,6 +67,17 @@ void ConvertRow(const uint8_t* from, uint32_t* to, int count)
         to[x] = kOpaque | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
 }
 
+// Rows converted ahead of the one whose memory is asked for.
+constexpr int kPrefetchRows = 2;
+
+// Asks for the cache lines of bytes to be fetched while other work goes on.
+void PrefetchBytes(const uint8_t* bytes, size_t count)
+{
+    for (size_t at = 0; at < count; at += 64)
+        __builtin_prefetch(bytes + at, 1);
+    __builtin_prefetch(bytes + count - 1, 1);
+}
+
 // Draws the rectangle r of a blue-green-red picture at the same place. The
 // painter draws 32-bit pixels by copying rows, but converts three-byte ones
 // through its slow generic path, so the rows are converted here first.
@@ -142,10 +153,14 @@ bool DrawPictureDirect(QPainter& painter, const QImage& picture, const QRegion& 
         return false;
     for (const QRect& r : area.translated(target.offset).intersected(target.region)) {
         const QPoint from = r.topLeft() - target.offset;
-        for (int y = 0; y < r.height(); ++y)
-            ConvertRow(picture.constScanLine(from.y() + y) + size_t(from.x()) * 3,
-                       reinterpret_cast<uint32_t*>(target.bits + (r.top() + y) * target.bytesPerLine) + r.left(),
-                       r.width());
+        const auto sourceRow = [&](int y) { return picture.constScanLine(from.y() + y) + size_t(from.x()) * 3; };
+        const auto targetRow = [&](int y) { return target.bits + (r.top() + y) * target.bytesPerLine + r.left() * 4; };
+        for (int y = 0; y < r.height(); ++y) {
+            // Each row starts a memory stream the processor does not see coming.
+            if (y + kPrefetchRows < r.height())
+                PrefetchBytes(targetRow(y + kPrefetchRows), size_t(r.width()) * 4);
+            ConvertRow(sourceRow(y), reinterpret_cast<uint32_t*>(targetRow(y)), r.width());
+        }
     }
     return true;
 }

@@ -604,6 +604,12 @@ bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
     const TRetintPlan* plan = button->retintPlan.get();
     if (!plan)
         return false;
+    // The key's rows lie far apart in the work bitmap: all of them are asked
+    // for at once rather than each waited for in turn.
+    for (const TRetintPlan::Span& span : plan->spans) {
+        __builtin_prefetch(work.bits() + span.offset, 1);
+        __builtin_prefetch(work.bits() + span.offset + size_t(span.pixels) * 3 + 15, 1);
+    }
     const uint8_t* source = plan->lookPixels.data();
     const TintBlend tint = BlendOf(button);
     for (const TRetintPlan::Span& span : plan->spans) {

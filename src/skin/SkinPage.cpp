@@ -341,13 +341,13 @@ void FlushImage(TSkin* page, bool force)
     if (!page || !(force || page->dirty))
         return;
     // A forced flush shows the whole bitmap; otherwise only what was drawn.
+    const QRegion changed = page->changedArea.take();
     if (page->image && page->workBitmap) {
-        if (force || page->changedArea.isEmpty())
+        if (force || changed.isEmpty())
             page->image->assignPicture(*page->workBitmap);
         else
-            page->image->showChanges(*page->workBitmap, page->changedArea);
+            page->image->showChanges(*page->workBitmap, changed);
     }
-    page->changedArea = QRegion();
     page->dirty = false;
 }
 
