@@ -231,6 +231,9 @@ bool PlaceWindow(TSkin* page, const QRect& area, bool centre, uint32_t maskKeyCo
 void SetSkinFont(TSkin* page, const QString& fontName, int charset, bool refresh);
 void RefreshButtons(TSkin* page, const QString& name, bool remeasure);
 void FlushImage(TSkin* page, bool force);
+// Shows what was drawn at once rather than at the next paint: a live picture's
+// frame then costs no extra turn of the event loop.
+void FlushImageNow(TSkin* page);
 TSkinButton* FindButton(TSkin* page, const QString& name);
 void BringImageToFront(TSkin* page);
 int IndexOfName(const QString& name, const QString* names, int count);

@@ -215,14 +215,18 @@ void TSkinImage::assignPicture(const Bitmap24& bitmap)
     update();
 }
 
-void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area)
+void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area, bool now)
 {
     // Another bitmap, or a band to clear: the whole picture changes.
     if (source_ != &bitmap || band_.isValid() || size() != QSize(bitmap.width(), bitmap.height())) {
         assignPicture(bitmap);
         return;
     }
-    update(Joined(area.intersected(rect())));
+    const QRegion shown = Joined(area.intersected(rect()));
+    if (now)
+        repaint(shown);
+    else
+        update(shown);
 }
 
 void TSkinImage::releasePicture()

@@ -20,8 +20,9 @@ public:
     // Shows the bitmap, which must outlive the picture or be released first;
     // resizes to it, clears the selection band and repaints.
     void assignPicture(const Bitmap24& bitmap);
-    // The shown bitmap changed inside area only: repaints just that.
-    void showChanges(const Bitmap24& bitmap, const QRegion& area);
+    // The shown bitmap changed inside area only: repaints just that, at the
+    // next paint or now.
+    void showChanges(const Bitmap24& bitmap, const QRegion& area, bool now = false);
     // The bitmap is going away: keep showing a private copy of it.
     void releasePicture();
     // The rubber band drawn over the picture; an empty rectangle removes it.

@@ -336,7 +336,9 @@ void RefreshButtons(TSkin* page, const QString& name, bool remeasure)
     FlushImage(page, true);
 }
 
-void FlushImage(TSkin* page, bool force)
+namespace {
+
+void ShowDrawn(TSkin* page, bool force, bool now)
 {
     if (!page || !(force || page->dirty))
         return;
@@ -346,9 +348,21 @@ void FlushImage(TSkin* page, bool force)
         if (force || changed.isEmpty())
             page->image->assignPicture(*page->workBitmap);
         else
-            page->image->showChanges(*page->workBitmap, changed);
+            page->image->showChanges(*page->workBitmap, changed, now);
     }
     page->dirty = false;
+}
+
+} // namespace
+
+void FlushImage(TSkin* page, bool force)
+{
+    ShowDrawn(page, force, false);
+}
+
+void FlushImageNow(TSkin* page)
+{
+    ShowDrawn(page, false, true);
 }
 
 TSkinButton* FindButton(TSkin* page, const QString& name)

@@ -59,16 +59,23 @@ public:
         timing.it_value.tv_sec = ns / 1000000000;
         timing.it_value.tv_nsec = ns % 1000000000;
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &timing, nullptr);
+        armed_ = true;
     }
 
+    // A wait that found its condition at once never armed the timer (most
+    // transfers): no system call for it then.
     void disarm()
     {
+        if (!armed_)
+            return;
         itimerspec timing{};
         timerfd_settime(fd_, 0, &timing, nullptr);
+        armed_ = false;
     }
 
 private:
     int fd_;
+    bool armed_ = false;
     QSocketNotifier* notifier_ = nullptr;
 };
 

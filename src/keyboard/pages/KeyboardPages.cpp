@@ -554,7 +554,7 @@ void TKeyboardPages::RefreshPicture(bool read)
             SetButtonColour(picture, sideLeds[j], snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120, false);
         }
         // Only the lights whose colour changed were drawn; nothing else is shown again.
-        FlushImage(picture, false);
+        FlushImageNow(picture);
     }
     if (wasRunning)
         timer.start();
