@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -343,7 +344,7 @@ void ShowDrawn(TSkin* page, bool force, bool now)
     if (!page || !(force || page->dirty))
         return;
     // A forced flush shows the whole bitmap; otherwise only what was drawn.
-    const QRegion changed = page->changedArea.take();
+    const QRegion changed = std::exchange(page->changedArea, QRegion());
     if (page->image && page->workBitmap) {
         if (force || changed.isEmpty())
             page->image->assignPicture(*page->workBitmap);
