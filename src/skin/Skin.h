@@ -3,6 +3,7 @@
 // from a skin description file (sections SCREEN and BUTTONPOS); its elements
 // (TSkinButton) follow the mouse, draw their looks and captions into the
 // page's work bitmap and report clicks to the page's event function.
+#include "skin/SkinChangedArea.h"
 #include "skin/SkinFile.h"
 #include "skin/SkinLook.h"
 #include "image/Bitmap24.h"
@@ -188,7 +189,7 @@ public:
     QPoint dragOrigin;
     bool dragging = false;
     bool dirty = false;
-    QRegion changedArea; // of the work bitmap since the last flush
+    TSkinChangedArea changedArea; // of the work bitmap since the last flush
     bool selectionMode = false;
     bool selectionEnabled = false;
     bool windowDrag = true;

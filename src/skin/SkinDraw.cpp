@@ -110,7 +110,7 @@ void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
         (button->kind == KIND_SPIN || button->kind == KIND_SLIDER || button->kind == KIND_PROGRESS);
     const TSkinLook* look = ownParts ? nullptr : LookBitmap(page, button, button->main);
     if (IsPlainTint(button) && look == button->drawnLook && RetintFromLook(page, button, *look)) {
-        page->changedArea += DrawnArea(button);
+        page->changedArea.add(DrawnArea(button));
         page->dirty = true;
         return;
     }
@@ -129,7 +129,7 @@ void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
     DrawKindExtras(page, button);
     if (!button->linkedRect.isEmpty())
         DrawPartner(page, button);
-    page->changedArea += DrawnArea(button);
+    page->changedArea.add(DrawnArea(button));
     page->dirty = true;
 }
 

@@ -15,7 +15,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWidget>
-#include <utility>
 
 namespace {
 
@@ -344,7 +343,7 @@ void ShowDrawn(TSkin* page, bool force, bool now)
     if (!page || !(force || page->dirty))
         return;
     // A forced flush shows the whole bitmap; otherwise only what was drawn.
-    const QRegion changed = std::exchange(page->changedArea, QRegion());
+    const QRegion changed = page->changedArea.take();
     if (page->image && page->workBitmap) {
         if (force || changed.isEmpty())
             page->image->assignPicture(*page->workBitmap);
