@@ -108,53 +108,35 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
     }
 }
 
-// Where the painter draws straight into a 32-bit picture at whole pixels (a
-// window's backing store): the rows are then converted into it in place, with
-// no copy between. Null when it draws anywhere else.
-struct DirectTarget {
-    uint8_t* bits = nullptr;
-    qsizetype bytesPerLine = 0;
-    QPoint offset;  // the control's pixel (0, 0) in the target
-    QRegion region; // what the painter may draw there
-};
-
-DirectTarget DirectTargetOf(QPainter& painter)
+// Draws area of a blue-green-red picture when the paint event's target is a
+// 32-bit picture at whole pixels (a window's backing store), with the
+// control's pixel (0, 0) at origin there: the rows are converted straight into
+// it, with no copy between. Returns false, drawing nothing, for any other target.
+bool DrawPictureDirect(QPaintDevice* device, QPoint origin, const QImage& picture, const QRegion& area)
 {
-    QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.hasClipping())
-        return {};
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return {};
-    const auto* image = static_cast<const QImage*>(device);
+    if (!device || device->devType() != QInternal::Image || picture.format() != QImage::Format_BGR888)
+        return false;
+    auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
         image->devicePixelRatio() != 1)
-        return {};
-    const QTransform transform = painter.deviceTransform();
-    const QPoint offset(int(transform.dx()), int(transform.dy()));
-    if (transform.type() > QTransform::TxTranslate || offset != QPointF(transform.dx(), transform.dy()))
-        return {};
-    // Without a system clip the painter is not drawing a widget's paint event.
-    const QRegion clip = engine->systemClip();
+        return false;
+    // A painter on the target rather than on the control sets up the paint
+    // event's clip without taking on the control's font and colours, which
+    // costs more than converting a frame of the live picture.
+    QPainter painter(image);
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine && engine->type() == QPaintEngine::Raster ? engine->systemClip() : QRegion();
     if (clip.isEmpty())
-        return {};
-    // The painter's engine already made the pixels its own; these are the ones it draws.
-    return {const_cast<uint8_t*>(image->constBits()), image->bytesPerLine(), offset, clip.intersected(image->rect())};
-}
-
-bool DrawPictureDirect(QPainter& painter, const QImage& picture, const QRegion& area)
-{
-    if (picture.format() != QImage::Format_BGR888)
-        return false;
-    const DirectTarget target = DirectTargetOf(painter);
-    if (!target.bits)
-        return false;
-    for (const QRect& r : area.translated(target.offset).intersected(target.region)) {
-        const QPoint from = r.topLeft() - target.offset;
+        return false; // not a widget's paint event
+    // The painter made the pixels the image's own; these are the ones it draws.
+    uint8_t* bits = const_cast<uint8_t*>(image->constBits());
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    for (const QRect& r : area.translated(origin).intersected(clip.intersected(image->rect()))) {
+        const QPoint from = r.topLeft() - origin;
         const auto sourceRow = [&](int y) { return picture.constScanLine(from.y() + y) + size_t(from.x()) * 3; };
-        const auto targetRow = [&](int y) { return target.bits + (r.top() + y) * target.bytesPerLine + r.left() * 4; };
+        const auto targetRow = [&](int y) { return bits + (r.top() + y) * bytesPerLine + r.left() * 4; };
         for (int y = 0; y < r.height(); ++y) {
             // Each row starts a memory stream the processor does not see coming.
             if (y + kPrefetchRows < r.height())
@@ -257,14 +239,18 @@ QImage TSkinImage::renderedPicture() const
 
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
     const QImage picture = shownImage();
-    if (!picture.isNull()) {
-        const QRegion area = event->region().intersected(picture.rect());
-        if (!DrawPictureDirect(painter, picture, area))
-            for (const QRect& r : area)
-                DrawPictureRect(painter, picture, r);
+    const QRegion area = picture.isNull() ? QRegion() : event->region().intersected(picture.rect());
+    if (!band_.isValid()) {
+        // Where the window system has this paint event go, and where this control lies there.
+        QPoint redirection;
+        QPaintDevice* target = sharedPainter() ? nullptr : redirected(&redirection);
+        if (DrawPictureDirect(target, -redirection, picture, area))
+            return;
     }
+    QPainter painter(this);
+    for (const QRect& r : area)
+        DrawPictureRect(painter, picture, r);
     painter.setClipping(false); // back to the paint event's region
     if (band_.isValid())
         DrawBand(painter, band_);
