@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -522,11 +523,13 @@ void TKeyboardPages::RefreshAssignmentPage()
 void TKeyboardPages::RefreshPicture(bool read)
 {
     TSkin* picture = picture_.get();
-    if (!picture || !device_.layoutValid)
+    if (!picture || !device_.layoutValid || refreshingPicture_)
         return;
-    QTimer& timer = device_.SnapshotTimer();
-    const bool wasRunning = timer.isActive();
-    timer.stop();
+    // The snapshot timer's ticks pause while the picture is refreshed (the
+    // read below lets events run); a flag rather than stopping and restarting
+    // the timer, which costs as much again as an unchanged frame.
+    refreshingPicture_ = true;
+    const auto resume = qScopeGuard([this] { refreshingPicture_ = false; });
     if (read && device_.ReadLedSnapshot()) {
         const KeyboardLayout& layout = device_.Layout();
         const int rows = layout.Rows(), columns = layout.Columns();
@@ -556,8 +559,6 @@ void TKeyboardPages::RefreshPicture(bool read)
         // Only the lights whose colour changed were drawn; nothing else is shown again.
         FlushImageNow(picture);
     }
-    if (wasRunning)
-        timer.start();
 }
 
 void TKeyboardPages::ClearKeySelection()

@@ -152,4 +152,5 @@ private:
     bool settingColourEdits_ = false;
     // While a button is down on the field, the marker follows the mouse, not the preview.
     bool pickingColour_ = false;
+    bool refreshingPicture_ = false;
 };
