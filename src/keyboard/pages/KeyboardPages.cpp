@@ -207,6 +207,7 @@ TSkin* TKeyboardPages::Page(int index) const
 int TKeyboardPages::BuildPages(const QString& skinFolder, QWidget* form, int left, int top)
 {
     pictureLights_.clear();
+    lightsGiven_.clear();
     picture_.reset();
     int built = 0;
     for (int j = 0; j < kKeyboardPageCount; ++j) {
@@ -329,6 +330,7 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
         pictureLights_.push_back(FindButton(picture, QString::fromLatin1(name)));
     for (int j = 1; j <= kSideLedCount; ++j)
         pictureLights_.push_back(FindButton(picture, SideLedName(j)));
+    lightsGiven_.assign(pictureLights_.size(), kNoLightGiven);
 }
 
 void TKeyboardPages::BuildAssignmentPage(TSkin* page)
@@ -539,26 +541,34 @@ void TKeyboardPages::RefreshPicture(bool read)
                                  ? device_.selectedProfile
                                  : 0;
         const int tint = BrightnessTint(device_.Profiles().records[size_t(selected)].deviceSettings.settings.brightness);
-        TSkinButton* const* keys = pictureLights_.data();
-        TSkinButton* const* stateLeds = keys + kKeyListSize;
-        TSkinButton* const* sideLeds = stateLeds + std::size(kStateLeds);
         for (int i = 0; i < kKeyListSize; ++i) {
             const int code = MatrixCodeOf(i);
             if (code < 0)
                 continue;
             const int index = (code >> 3) + (code & 7) * columns;
             const uint32_t colour = snap[size_t(index)] | snap[size_t(b + index)] << 8 | snap[size_t(2 * b + index)] << 16;
-            SetButtonColour(picture, keys[i], colour, tint, false);
+            ShowLight(size_t(i), colour, tint);
         }
         for (size_t j = 0; j < std::size(kStateLeds); ++j)
-            SetButtonColour(picture, stateLeds[j], snap[3 * size_t(b) + j] ? kStateLedColour : 0, 120, false);
+            ShowLight(kKeyListSize + j, snap[3 * size_t(b) + j] ? kStateLedColour : 0, 120);
         for (int j = 0; j < kSideLedCount; ++j) {
             const size_t at = size_t(3 * b + 5 + j);
-            SetButtonColour(picture, sideLeds[j], snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120, false);
+            ShowLight(kKeyListSize + std::size(kStateLeds) + size_t(j), snap[at] | snap[at + 16] << 8 | snap[at + 32] << 16, 120);
         }
         // Only the lights whose colour changed were drawn; nothing else is shown again.
         FlushImageNow(picture);
     }
+}
+
+// Most lights keep their colour from one snapshot to the next: they are passed
+// over by what they were last given, without reading their elements.
+void TKeyboardPages::ShowLight(size_t light, uint32_t colour, int tint)
+{
+    const uint64_t given = uint64_t(colour) | uint64_t(uint32_t(tint)) << 32;
+    if (light >= pictureLights_.size() || lightsGiven_[light] == given)
+        return;
+    lightsGiven_[light] = given;
+    SetButtonColour(picture_.get(), pictureLights_[light], colour, tint, false);
 }
 
 void TKeyboardPages::ClearKeySelection()

@@ -107,6 +107,8 @@ public:
     void OnPictureClick(TSkin* picture, TSkinButton* button);
 
 private:
+    // Gives light (index in pictureLights_) a colour and tint strength.
+    void ShowLight(size_t light, uint32_t colour, int tint);
     void BuildPerformancePage(TSkin* page);
     void BuildBacklightPage(TSkin* page, QWidget* form, const QString& skinFolder, int left, int top);
     void BuildAssignmentPage(TSkin* page);
@@ -144,6 +146,10 @@ private:
     // The picture's keys (in key list order), state LEDs and side LEDs, found
     // once: the picture is painted twenty times a second.
     std::vector<TSkinButton*> pictureLights_;
+    // What each light of the picture was last given: its colour, and its tint
+    // strength above it; none yet is a value no light is given.
+    static constexpr uint64_t kNoLightGiven = ~uint64_t(0);
+    std::vector<uint64_t> lightsGiven_;
     std::unique_ptr<TSkinMenu> effectMenu_;
     std::unique_ptr<TSkinMenu> sideMenu_;
     QPointer<TColourField> colourField_;
