@@ -268,6 +268,7 @@ QByteArray KeyboardEmulator::LedSnapshotAt(qint64 t) const
     const auto map = EffectiveColourMap();
     const int cells = kMatrixRows * kMatrixColumns;
     QByteArray report(kLedSnapshotLength, '\0');
+    char* out = report.data(); // written byte by byte: no sharing check on each
     const double dim = std::min<int>(s[kBrightness], 5) / 5.0;
     const double period = 4000.0 / (std::min<int>(s[kEffectSpeed], 5) + 1);
     const int code = EffectCode(s);
@@ -282,19 +283,19 @@ QByteArray KeyboardEmulator::LedSnapshotAt(qint64 t) const
             } else
                 colour = EffectColour(code, s[kEffectColour], column, row, t, period);
             colour = colour.Scaled(dim);
-            report[index] = static_cast<char>(Byte(colour.r));
-            report[cells + index] = static_cast<char>(Byte(colour.g));
-            report[2 * cells + index] = static_cast<char>(Byte(colour.b));
+            out[index] = static_cast<char>(Byte(colour.r));
+            out[cells + index] = static_cast<char>(Byte(colour.g));
+            out[2 * cells + index] = static_cast<char>(Byte(colour.b));
         }
     }
     const bool states[kStateLedCount] = {numLock_, capsLock_, scrollLock_, s[kGameMode] != 0, s[kBrightness] != 0};
     for (int i = 0; i < kStateLedCount; ++i)
-        report[3 * cells + i] = states[i] ? '\1' : '\0';
+        out[3 * cells + i] = states[i] ? '\1' : '\0';
     for (int led = 0; led < kSideLedCount; ++led) {
         const Rgb colour = SideColour(s[kSideEffect], led, t);
-        report[3 * cells + 5 + led] = static_cast<char>(Byte(colour.r));
-        report[3 * cells + 5 + 16 + led] = static_cast<char>(Byte(colour.g));
-        report[3 * cells + 5 + 32 + led] = static_cast<char>(Byte(colour.b));
+        out[3 * cells + 5 + led] = static_cast<char>(Byte(colour.r));
+        out[3 * cells + 5 + 16 + led] = static_cast<char>(Byte(colour.g));
+        out[3 * cells + 5 + 32 + led] = static_cast<char>(Byte(colour.b));
     }
     return report;
 }

@@ -108,6 +108,13 @@ void DrawPictureRect(QPainter& painter, const QImage& picture, const QRect& r)
     }
 }
 
+// The part of region inside bounds; the region itself when it lies inside, as
+// it nearly always does (a region operation allocates every time).
+QRegion Within(const QRegion& region, const QRect& bounds)
+{
+    return bounds.contains(region.boundingRect()) ? region : region.intersected(bounds);
+}
+
 // Draws area of a blue-green-red picture when the paint event's target is a
 // 32-bit picture at whole pixels (a window's backing store), with the
 // control's pixel (0, 0) at origin there: the rows are converted straight into
@@ -133,7 +140,7 @@ bool DrawPictureDirect(QPaintDevice* device, QPoint origin, const QImage& pictur
     // The painter made the pixels the image's own; these are the ones it draws.
     uint8_t* bits = const_cast<uint8_t*>(image->constBits());
     const qsizetype bytesPerLine = image->bytesPerLine();
-    for (const QRect& r : area.translated(origin).intersected(clip.intersected(image->rect()))) {
+    for (const QRect& r : Within(area.translated(origin), image->rect()).intersected(clip)) {
         const QPoint from = r.topLeft() - origin;
         const auto sourceRow = [&](int y) { return picture.constScanLine(from.y() + y) + size_t(from.x()) * 3; };
         const auto targetRow = [&](int y) { return bits + (r.top() + y) * bytesPerLine + r.left() * 4; };
@@ -204,7 +211,7 @@ void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area, bool n
         assignPicture(bitmap);
         return;
     }
-    const QRegion shown = Joined(area.intersected(rect()));
+    const QRegion shown = Joined(Within(area, rect()));
     if (now)
         repaint(shown);
     else
@@ -240,7 +247,7 @@ QImage TSkinImage::renderedPicture() const
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
     const QImage picture = shownImage();
-    const QRegion area = picture.isNull() ? QRegion() : event->region().intersected(picture.rect());
+    const QRegion area = picture.isNull() ? QRegion() : Within(event->region(), picture.rect());
     if (!band_.isValid()) {
         // Where the window system has this paint event go, and where this control lies there.
         QPoint redirection;
