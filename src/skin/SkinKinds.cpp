@@ -446,13 +446,14 @@ public:
     {
 #if defined(__SSE2__)
         keepLanes_ = _mm_set1_epi16(short(keep));
-        // Sixteen bytes start one channel further on than the sixteen before them.
+        // Sixteen bytes start one channel further on than the sixteen before
+        // them: each phase is the channel pattern read from one place later.
+        uint16_t pattern[18];
+        for (int j = 0; j < 18; j += 3)
+            pattern[j] = uint16_t(add[0]), pattern[j + 1] = uint16_t(add[1]), pattern[j + 2] = uint16_t(add[2]);
         for (int phase = 0; phase < 3; ++phase) {
-            alignas(16) uint16_t lanes[16];
-            for (int j = 0; j < 16; ++j)
-                lanes[j] = uint16_t(add[(phase + j) % 3]);
-            addLanes_[phase][0] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
-            addLanes_[phase][1] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8));
+            addLanes_[phase][0] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + phase));
+            addLanes_[phase][1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + phase + 8));
         }
 #endif
     }
@@ -606,9 +607,15 @@ bool RetintFromLook(TSkin* page, TSkinButton* button, const TSkinLook& look)
         return false;
     // The key's rows lie far apart in the work bitmap: all of them are asked
     // for at once rather than each waited for in turn.
+    uintptr_t asked = 0; // the last line asked for: a row's spans mostly share theirs
     for (const TRetintPlan::Span& span : plan->spans) {
-        __builtin_prefetch(work.bits() + span.offset, 1);
-        __builtin_prefetch(work.bits() + span.offset + size_t(span.pixels) * 3 + 15, 1);
+        const uint8_t* first = work.bits() + span.offset;
+        const uint8_t* last = first + size_t(span.pixels) * 3 + 15;
+        for (const uint8_t* at : {first, last})
+            if (const uintptr_t line = reinterpret_cast<uintptr_t>(at) >> 6; line != asked) {
+                __builtin_prefetch(at, 1);
+                asked = line;
+            }
     }
     const uint8_t* source = plan->lookPixels.data();
     const TintBlend tint = BlendOf(button);
