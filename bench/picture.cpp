@@ -169,6 +169,26 @@ void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
 }
 BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// What the machine itself charges for waking the process 20 times a second: an
+// empty 50 ms timer, no window. On a virtual machine this alone can be a
+// quarter of the bar, and it moves with the machine's load.
+void BM_EmptyTimerAt20Hz(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTimer tick;
+        tick.start(50);
+        const int seconds = MeasureSeconds();
+        const double cpuBefore = ProcessCpuMs();
+        RunEventLoopFor(seconds * 1000);
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        state.counters["cpu_percent"] = cpuMs / (seconds * 10.0);
+        std::printf("for comparison, an empty timer waking the process at 20 Hz: %.2f %% of a core over %d s\n",
+                    cpuMs / (seconds * 10.0), seconds);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PictureUnchangedSnapshot(benchmark::State& state) { Measure(state, kStill); }
 BENCHMARK(BM_PictureUnchangedSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
