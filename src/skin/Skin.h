@@ -156,9 +156,6 @@ public:
     int tintAlpha = -1;
     // The look this element was last drawn with (null: drawn otherwise).
     const TSkinLook* drawnLook = nullptr;
-    // The page's tint runs of the area this element last tinted (they never move).
-    TRect tintRunsArea;
-    const std::vector<TTintRun>* tintRuns = nullptr;
     std::unique_ptr<const TRetintPlan> retintPlan;
     TRect sourceRect;
     QString picturePath;

@@ -412,14 +412,10 @@ bool IsTintReference(const uint8_t* pixel, int threshold)
 }
 
 // Runs of pixels in r whose colour-mask pixel lets the tint through.
-const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, TSkinButton* button, const Bitmap24& mask, const TRect& r)
+const std::vector<TSkin::TintRun>& MaskedTintRuns(TSkin* page, const Bitmap24& mask, const TRect& r)
 {
-    if (button->tintRuns && button->tintRunsArea == r)
-        return *button->tintRuns;
     auto [entry, added] = page->tintRuns.try_emplace({r.left, r.top, r.right, r.bottom});
     std::vector<TSkin::TintRun>& runs = entry->second;
-    button->tintRunsArea = r;
-    button->tintRuns = &runs;
     if (!added)
         return runs;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -542,7 +538,7 @@ void TintRect(TSkin* page, TSkinButton* button, const TRect& area)
     const TintBlend tint = BlendOf(button);
     const TRect r = OnWork(page, area);
     if (const Bitmap24* mask = UsableMask(page)) {
-        for (const TSkin::TintRun& run : MaskedTintRuns(page, button, *mask, r)) {
+        for (const TSkin::TintRun& run : MaskedTintRuns(page, *mask, r)) {
             uint8_t* pixels = work.pixel(run.x0, run.y);
             tint.apply(pixels, pixels, run.x1 - run.x0, HasSlackAfter(work, work.pixel(run.x1, run.y)));
         }
@@ -578,7 +574,7 @@ std::unique_ptr<const TRetintPlan> NewRetintPlan(TSkin* page, TSkinButton* butto
     plan->area = area;
     plan->workStride = work.stride();
     plan->workHeight = work.height();
-    const std::vector<TSkin::TintRun>& runs = MaskedTintRuns(page, button, mask, area);
+    const std::vector<TSkin::TintRun>& runs = MaskedTintRuns(page, mask, area);
     plan->spans.reserve(runs.size());
     for (const TSkin::TintRun& run : runs) {
         const int count = run.x1 - run.x0;

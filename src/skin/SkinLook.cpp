@@ -17,7 +17,6 @@ void TSkinLook::setSource(const QString& path, int maxWidth, int maxHeight, Keep
     missing_ = path_.isEmpty() || !QFileInfo(path_).isFile();
     whole_.reset();
     tiles_.clear();
-    tileOfArea_.clear();
     overlays_.clear();
 }
 
@@ -66,11 +65,6 @@ const Bitmap24* TSkinLook::areaSource(const QRect& area, const QRect& keep, QPoi
             keepArea(keep.united(area));
         return whole;
     }
-    // An element asks for the area it kept: found at once among many.
-    if (const auto kept = tileOfArea_.find(keep); kept != tileOfArea_.end() && tiles_[kept->second].area.contains(area)) {
-        origin = tiles_[kept->second].area.topLeft();
-        return tiles_[kept->second].pixels.get();
-    }
     for (const Tile& tile : tiles_) {
         if (tile.area.contains(area)) {
             origin = tile.area.topLeft();
@@ -96,14 +90,6 @@ void TSkinLook::keepArea(const QRect& wanted) const
     CopyBitmapRect(*pixels, pixels->rect(), *whole_, area.x(), area.y());
     std::erase_if(tiles_, [&](const Tile& t) { return area.contains(t.area); });
     tiles_.push_back({area, std::move(pixels)});
-    indexTiles();
-}
-
-void TSkinLook::indexTiles() const
-{
-    tileOfArea_.clear();
-    for (size_t i = 0; i < tiles_.size(); ++i)
-        tileOfArea_[tiles_[i].area] = i;
 }
 
 bool TSkinLook::copyArea(Bitmap24& dest, const QRect& area, const QRect& keep) const
@@ -133,7 +119,6 @@ bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint so
     overlays_.push_back({area, picturePath, source});
     // Areas kept from before show the old picture: read them again when drawn.
     std::erase_if(tiles_, [&](const Tile& t) { return t.area.intersects(area); });
-    indexTiles();
     return whole_ && Apply(*whole_, overlays_.back());
 }
 

@@ -10,7 +10,6 @@
 #include <QRect>
 #include <QString>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class TSkinLook {
@@ -70,7 +69,6 @@ private:
     };
     static bool Apply(Bitmap24& look, const Overlay& overlay);
     void keepArea(const QRect& area) const;
-    void indexTiles() const;
     void releaseWholeWhenIdle() const;
 
     QString path_;
@@ -79,15 +77,7 @@ private:
     Keep keep_ = Keep::Whole;
     mutable bool missing_ = false; // the file did not load
     mutable Bitmap24Ptr whole_;
-    struct AreaHash {
-        size_t operator()(const QRect& r) const
-        {
-            return size_t(r.x()) * 73856093u ^ size_t(r.y()) * 19349663u ^ size_t(r.width()) * 83492791u ^ size_t(r.height());
-        }
-    };
     mutable std::vector<Tile> tiles_;
-    mutable std::unordered_map<QRect, size_t, AreaHash> tileOfArea_; // a tile by its exact area
-
     mutable bool releaseScheduled_ = false;
     std::vector<Overlay> overlays_;
     std::shared_ptr<char> alive_; // guards the idle release against a destroyed look
