@@ -46,6 +46,29 @@ void RunEventLoopFor(int milliseconds)
     loop.exec();
 }
 
+// The process's CPU while the event loop runs for the measured time.
+struct CpuUse {
+    int seconds;
+    double ms;
+    double percent() const { return ms / (seconds * 10.0); }
+};
+
+CpuUse CpuOfEventLoop()
+{
+    const int seconds = MeasureSeconds();
+    const double cpuBefore = ProcessCpuMs();
+    RunEventLoopFor(seconds * 1000);
+    return {seconds, ProcessCpuMs() - cpuBefore};
+}
+
+// A figure printed beside the bars, to read them by.
+void ReportComparison(benchmark::State& state, const char* what, const CpuUse& use)
+{
+    state.counters["cpu_percent"] = use.percent();
+    std::printf("for comparison, %s: %.2f %% of a core over %d s\n", what, use.percent(), use.seconds);
+    std::fflush(stdout);
+}
+
 // Paint events of one control.
 class PaintCounter : public QObject {
 public:
@@ -130,17 +153,14 @@ void Measure(benchmark::State& state, const Lighting& lighting)
         shown.light(lighting);
         PaintCounter paints;
         shown.picture->installEventFilter(&paints);
-        const int seconds = MeasureSeconds();
-        const double cpuBefore = ProcessCpuMs();
-        RunEventLoopFor(seconds * 1000);
-        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        const CpuUse use = CpuOfEventLoop();
         shown.picture->removeEventFilter(&paints);
-        const double percent = cpuMs / (seconds * 10.0);
+        const double percent = use.percent();
         state.counters["cpu_percent"] = percent;
         state.counters["picture_paints"] = paints.count;
         std::printf("picture at 20 Hz, %s: %.2f %% of a core over %d s (%.0f ms CPU, %d picture paints; "
                     "bar %.1f %%: %s)\n",
-                    lighting.name, percent, seconds, cpuMs, paints.count, kBarPercent,
+                    lighting.name, percent, use.seconds, use.ms, paints.count, kBarPercent,
                     percent <= kBarPercent ? "holds" : "MISSED");
         std::fflush(stdout);
     }
@@ -157,14 +177,7 @@ void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
     for (auto _ : state) {
         shown.light(kStill);
         Keyboard()->SnapshotTimer().stop();
-        const int seconds = MeasureSeconds();
-        const double cpuBefore = ProcessCpuMs();
-        RunEventLoopFor(seconds * 1000);
-        const double cpuMs = ProcessCpuMs() - cpuBefore;
-        state.counters["cpu_percent"] = cpuMs / (seconds * 10.0);
-        std::printf("for comparison, the shown window without the picture refresh: %.2f %% of a core over %d s\n",
-                    cpuMs / (seconds * 10.0), seconds);
-        std::fflush(stdout);
+        ReportComparison(state, "the shown window without the picture refresh", CpuOfEventLoop());
     }
 }
 BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -177,14 +190,7 @@ void BM_EmptyTimerAt20Hz(benchmark::State& state)
     for (auto _ : state) {
         QTimer tick;
         tick.start(50);
-        const int seconds = MeasureSeconds();
-        const double cpuBefore = ProcessCpuMs();
-        RunEventLoopFor(seconds * 1000);
-        const double cpuMs = ProcessCpuMs() - cpuBefore;
-        state.counters["cpu_percent"] = cpuMs / (seconds * 10.0);
-        std::printf("for comparison, an empty timer waking the process at 20 Hz: %.2f %% of a core over %d s\n",
-                    cpuMs / (seconds * 10.0), seconds);
-        std::fflush(stdout);
+        ReportComparison(state, "an empty timer waking the process at 20 Hz", CpuOfEventLoop());
     }
 }
 BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
