@@ -69,18 +69,6 @@ void ReportComparison(benchmark::State& state, const char* what, const CpuUse& u
     std::fflush(stdout);
 }
 
-// Paint events of one control.
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 struct Lighting {
     const char* name;
     uint8_t effectGroup, variant, sideEffect;
@@ -151,16 +139,15 @@ void Measure(benchmark::State& state, const Lighting& lighting)
     }
     for (auto _ : state) {
         shown.light(lighting);
-        PaintCounter paints;
-        shown.picture->installEventFilter(&paints);
+        const int shownBefore = shown.picture->timesShown();
         const CpuUse use = CpuOfEventLoop();
-        shown.picture->removeEventFilter(&paints);
+        const int frames = shown.picture->timesShown() - shownBefore;
         const double percent = use.percent();
         state.counters["cpu_percent"] = percent;
-        state.counters["picture_paints"] = paints.count;
-        std::printf("picture at 20 Hz, %s: %.2f %% of a core over %d s (%.0f ms CPU, %d picture paints; "
+        state.counters["picture_frames"] = frames;
+        std::printf("picture at 20 Hz, %s: %.2f %% of a core over %d s (%.0f ms CPU, %d picture frames shown; "
                     "bar %.1f %%: %s)\n",
-                    lighting.name, percent, use.seconds, use.ms, paints.count, kBarPercent,
+                    lighting.name, percent, use.seconds, use.ms, frames, kBarPercent,
                     percent <= kBarPercent ? "holds" : "MISSED");
         std::fflush(stdout);
     }

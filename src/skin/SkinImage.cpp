@@ -2,9 +2,11 @@
 
 #include "skin/Skin.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -115,32 +117,28 @@ QRegion Within(const QRegion& region, const QRect& bounds)
     return bounds.contains(region.boundingRect()) ? region : region.intersected(bounds);
 }
 
-// Draws area of a blue-green-red picture when the paint event's target is a
-// 32-bit picture at whole pixels (a window's backing store), with the
-// control's pixel (0, 0) at origin there: the rows are converted straight into
-// it, with no copy between. Returns false, drawing nothing, for any other target.
-bool DrawPictureDirect(QPaintDevice* device, QPoint origin, const QImage& picture, const QRegion& area)
+// The 32-bit picture at whole pixels (a window's backing store) that rows can
+// be converted straight into; null for any other paint device.
+QImage* DirectTarget(QPaintDevice* device)
 {
-    if (!device || device->devType() != QInternal::Image || picture.format() != QImage::Format_BGR888)
-        return false;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-         format != QImage::Format_ARGB32_Premultiplied) ||
-        image->devicePixelRatio() != 1)
-        return false;
-    // A painter on the target rather than on the control sets up the paint
-    // event's clip without taking on the control's font and colours, which
-    // costs more than converting a frame of the live picture.
-    QPainter painter(image);
-    QPaintEngine* engine = painter.paintEngine();
-    const QRegion clip = engine && engine->type() == QPaintEngine::Raster ? engine->systemClip() : QRegion();
-    if (clip.isEmpty())
-        return false; // not a widget's paint event
-    // The painter made the pixels the image's own; these are the ones it draws.
-    uint8_t* bits = const_cast<uint8_t*>(image->constBits());
-    const qsizetype bytesPerLine = image->bytesPerLine();
-    for (const QRect& r : Within(area.translated(origin), image->rect()).intersected(clip)) {
+    const bool wholePixels = image->devicePixelRatio() == 1;
+    return wholePixels && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                           format == QImage::Format_ARGB32_Premultiplied)
+        ? image
+        : nullptr;
+}
+
+// Converts area of target, which lies inside it, from the blue-green-red
+// picture whose pixel (0, 0) is at origin there.
+void ConvertInto(QImage& target, QPoint origin, const QImage& picture, const QRegion& area)
+{
+    uint8_t* bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    for (const QRect& r : area) {
         const QPoint from = r.topLeft() - origin;
         const auto sourceRow = [&](int y) { return picture.constScanLine(from.y() + y) + size_t(from.x()) * 3; };
         const auto targetRow = [&](int y) { return bits + (r.top() + y) * bytesPerLine + r.left() * 4; };
@@ -151,7 +149,58 @@ bool DrawPictureDirect(QPaintDevice* device, QPoint origin, const QImage& pictur
             ConvertRow(sourceRow(y), reinterpret_cast<uint32_t*>(targetRow(y)), r.width());
         }
     }
+}
+
+// Draws area of a blue-green-red picture when the paint event's target is a
+// direct target, with the control's pixel (0, 0) at origin there. Returns
+// false, drawing nothing, for any other target.
+bool DrawPictureDirect(QPaintDevice* device, QPoint origin, const QImage& picture, const QRegion& area)
+{
+    QImage* image = DirectTarget(device);
+    if (!image || picture.format() != QImage::Format_BGR888)
+        return false;
+    // A painter on the target rather than on the control sets up the paint
+    // event's clip without taking on the control's font and colours, which
+    // costs more than converting a frame of the live picture.
+    QPainter painter(image);
+    QPaintEngine* engine = painter.paintEngine();
+    const QRegion clip = engine && engine->type() == QPaintEngine::Raster ? engine->systemClip() : QRegion();
+    if (clip.isEmpty())
+        return false; // not a widget's paint event
+    ConvertInto(*image, origin, picture, Within(area.translated(origin), image->rect()).intersected(clip));
     return true;
+}
+
+// The control's own rectangle in its window, cut to the widgets it lies in.
+QRect VisibleRectInWindow(const QWidget* control)
+{
+    QRect visible = control->rect();
+    for (const QWidget* w = control; !w->isWindow(); w = w->parentWidget()) {
+        visible.translate(w->pos());
+        visible &= w->parentWidget()->rect();
+    }
+    return visible;
+}
+
+bool IsDrawnWidget(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && !widget->isWindow() && !widget->isHidden();
+}
+
+// Whether another widget of the window may draw over the control: one of its
+// own children, or a later sibling of it or of a widget it lies in.
+bool MayBeDrawnOver(const QWidget* control)
+{
+    if (std::any_of(control->children().begin(), control->children().end(), IsDrawnWidget))
+        return true;
+    for (const QWidget* w = control; !w->isWindow(); w = w->parentWidget()) {
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)
+            if (IsDrawnWidget(siblings[i]) && static_cast<const QWidget*>(siblings[i])->geometry().intersects(w->geometry()))
+                return true;
+    }
+    return false;
 }
 
 void DrawBand(QPainter& painter, const QRect& band)
@@ -212,10 +261,61 @@ void TSkinImage::showChanges(const Bitmap24& bitmap, const QRegion& area, bool n
         return;
     }
     const QRegion shown = Joined(Within(area, rect()));
-    if (now)
-        repaint(shown);
-    else
+    if (!now)
         update(shown);
+    else if (!showStraight(shown))
+        repaint(shown);
+}
+
+bool TSkinImage::showStraight(const QRegion& area)
+{
+    QWidget* top = window();
+    QWindow* window = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    const QImage picture = shownImage();
+    if (band_.isValid() || !isVisible() || !updatesEnabled() || !window || !window->isExposed() || !store ||
+        store->window() != window || window->surfaceType() != QSurface::RasterSurface ||
+        picture.format() != QImage::Format_BGR888 || MayBeDrawnOver(this) || masks_.cutInto(this))
+        return false;
+    const QPoint origin = mapTo(top, QPoint());
+    const QRegion shown = Within(area.translated(origin), VisibleRectInWindow(this));
+    if (shown.isEmpty())
+        return true;
+    store->beginPaint(shown);
+    QImage* target = DirectTarget(store->paintDevice());
+    if (target)
+        ConvertInto(*target, origin, picture, Within(shown, target->rect()));
+    store->endPaint();
+    if (!target)
+        return false;
+    store->flush(shown, window);
+    ++timesShown_;
+    return true;
+}
+
+bool TSkinImage::MaskCheck::cutInto(const QWidget* control)
+{
+    std::vector<Level> now;
+    QRect inWidget = control->rect();
+    for (const QWidget* w = control;; w = w->parentWidget()) {
+        if (QRegion mask = w->mask(); !mask.isEmpty())
+            now.push_back({std::move(mask), inWidget});
+        if (w->isWindow())
+            break;
+        inWidget.translate(w->pos());
+    }
+    // A widget's mask is shared, not copied, until it is set again: the same
+    // rectangles at the same place mean the same masks.
+    const auto same = [](const Level& a, const Level& b) {
+        return a.mask.begin() == b.mask.begin() && a.mask.rectCount() == b.mask.rectCount() && a.control == b.control;
+    };
+    if (!std::equal(now.begin(), now.end(), levels_.begin(), levels_.end(), same)) {
+        cuts_ = std::any_of(now.begin(), now.end(), [](const Level& level) {
+            return !QRegion(level.control).subtracted(level.mask).isEmpty();
+        });
+        levels_ = std::move(now);
+    }
+    return cuts_;
 }
 
 void TSkinImage::releasePicture()
@@ -246,6 +346,7 @@ QImage TSkinImage::renderedPicture() const
 
 void TSkinImage::paintEvent(QPaintEvent* event)
 {
+    ++timesShown_;
     const QImage picture = shownImage();
     const QRegion area = picture.isNull() ? QRegion() : Within(event->region(), picture.rect());
     if (!band_.isValid()) {

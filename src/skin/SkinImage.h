@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <vector>
+
 class TSkin;
 
 class TSkinImage : public QWidget {
@@ -21,7 +23,7 @@ public:
     // resizes to it, clears the selection band and repaints.
     void assignPicture(const Bitmap24& bitmap);
     // The shown bitmap changed inside area only: repaints just that, at the
-    // next paint or now.
+    // next paint or now (straight into the window when nothing else is drawn there).
     void showChanges(const Bitmap24& bitmap, const QRegion& area, bool now = false);
     // The bitmap is going away: keep showing a private copy of it.
     void releasePicture();
@@ -30,6 +32,9 @@ public:
     // What the control shows, band included.
     QImage renderedPicture() const;
     void repaintPicture() { update(); }
+    // How often pixels of the picture were put on the screen: paint events and
+    // changes shown straight.
+    int timesShown() const { return timesShown_; }
 
     // The page that receives the mouse; null when detached.
     void attachPage(TSkin* page) { page_ = page; }
@@ -46,9 +51,30 @@ protected:
 private:
     void routeMouse(QMouseEvent* event);
     QImage shownImage() const;
+    // Converts area straight into the window's backing store and shows it,
+    // without a paint event (its machinery costs as much as converting a
+    // frame of the live picture); false, showing nothing, when a paint event
+    // would draw anything else there.
+    bool showStraight(const QRegion& area);
 
     const Bitmap24* source_ = nullptr;
     QImage ownCopy_; // after releasePicture
     QRect band_;
     TSkin* page_ = nullptr;
+    int timesShown_ = 0;
+    // Whether a mask of the control or of a widget it lies in (its window's
+    // included) cuts into the control, as a paint would be clipped to it;
+    // worked out again only when a mask or the control's place changes.
+    class MaskCheck {
+    public:
+        bool cutInto(const QWidget* control);
+
+    private:
+        struct Level {
+            QRegion mask;
+            QRect control; // in the masked widget
+        };
+        std::vector<Level> levels_;
+        bool cuts_ = false;
+    } masks_;
 };

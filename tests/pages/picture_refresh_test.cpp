@@ -10,17 +10,6 @@
 
 namespace {
 
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 class PictureRefreshTest : public PagesTest {
 protected:
     void SetUp() override
@@ -50,17 +39,15 @@ protected:
         pages->RefreshPicture(true);
         QApplication::processEvents();
     }
-    // A few refreshes 60 ms apart, counting the picture's paints.
-    int PaintsOverTicks(int ticks)
+    // A few refreshes 60 ms apart, counting how often the picture was shown again.
+    int ShownOverTicks(int ticks)
     {
-        PaintCounter paints;
-        picture()->image->installEventFilter(&paints);
+        const int before = picture()->image->timesShown();
         for (int i = 0; i < ticks; ++i) {
             WaitPumping(60);
             Refresh();
         }
-        picture()->image->removeEventFilter(&paints);
-        return paints.count;
+        return picture()->image->timesShown() - before;
     }
     TSkin* picture() const { return pages->Picture(); }
     // What the window system shows of the picture now (its backing store).
@@ -81,9 +68,9 @@ TEST_F(PictureRefreshTest, AnUnchangedSnapshotRepaintsNothingAndAChangingOneRepa
     ASSERT_TRUE(picture());
     ASSERT_TRUE(picture()->image->isVisible());
     Light(0, 2, 4); // constantly bright green, red side light
-    EXPECT_EQ(PaintsOverTicks(4), 0);
+    EXPECT_EQ(ShownOverTicks(4), 0);
     Light(3, 0, 2); // a wave across the keys, colourful side cycle
-    EXPECT_GT(PaintsOverTicks(4), 0);
+    EXPECT_GT(ShownOverTicks(4), 0);
 }
 
 TEST_F(PictureRefreshTest, WhatIsShownAfterChangedLightsOnlyEqualsAFullRepaint)
@@ -91,13 +78,54 @@ TEST_F(PictureRefreshTest, WhatIsShownAfterChangedLightsOnlyEqualsAFullRepaint)
     ASSERT_TRUE(picture());
     Light(3, 0, 2);
     const QImage first = OnScreen();
-    ASSERT_GT(PaintsOverTicks(5), 0); // shown again only where lights changed
+    ASSERT_GT(ShownOverTicks(5), 0); // shown again only where lights changed
     const QImage updated = OnScreen();
     ASSERT_NE(updated, first) << "the lights did not change between ticks";
     EXPECT_EQ(updated, picture()->image->renderedPicture().convertToFormat(QImage::Format_RGB32));
     RefreshButtons(picture(), QString(), false); // every element drawn again, all of it shown
     QApplication::processEvents();
     EXPECT_EQ(updated, OnScreen());
+}
+
+// Changed lights are put into the window without a paint event only while
+// nothing else is drawn there: a control over the picture stays on top.
+TEST_F(PictureRefreshTest, AControlOverThePictureStaysOnTopWhileLightsChange)
+{
+    ASSERT_TRUE(picture());
+    TSkinImage* image = picture()->image;
+    QWidget cover(image->parentWidget());
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(QColor(1, 2, 3)));
+    cover.setGeometry(QRect(image->pos(), image->size()).adjusted(0, 0, -image->width() / 2, 0));
+    cover.show();
+    Light(3, 0, 2);
+    ASSERT_GT(ShownOverTicks(5), 0);
+    const QImage shown = OnScreen();
+    const QImage expected = image->renderedPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(shown, QImage());
+    for (int y = 0; y < shown.height(); y += 7) {
+        EXPECT_EQ(shown.pixel(cover.width() / 2, y), qRgb(1, 2, 3)) << "row " << y;
+        EXPECT_EQ(shown.pixel(shown.width() - 1 - y % 97, y), expected.pixel(shown.width() - 1 - y % 97, y)) << "row " << y;
+    }
+}
+
+// A mask set on the picture while lights change clips what they show, as it
+// clips a paint: the cut-off part keeps what lies behind it.
+TEST_F(PictureRefreshTest, AMaskSetWhileLightsChangeClipsWhatTheyShow)
+{
+    ASSERT_TRUE(picture());
+    TSkinImage* image = picture()->image;
+    Light(3, 0, 2);
+    ASSERT_GT(ShownOverTicks(2), 0);
+    const QRect kept(0, 0, image->width() / 2, image->height());
+    image->setMask(kept);
+    QApplication::processEvents();
+    const QImage before = OnScreen();
+    ASSERT_GT(ShownOverTicks(5), 0);
+    const QImage after = OnScreen();
+    const QRect cutOff(kept.right() + 1, 0, image->width() - kept.width(), image->height());
+    EXPECT_NE(after.copy(kept), before.copy(kept)) << "the lights did not change between ticks";
+    EXPECT_EQ(after.copy(cutOff), before.copy(cutOff));
 }
 
 // Each key shows the light of its own matrix code: painting a few keys in user
