@@ -154,8 +154,9 @@ public:
     uint8_t showPercent = 0;
     uint8_t progressReversed = 0;
     int tintAlpha = -1;
-    // The look this element was last drawn with (null: drawn otherwise).
+    // The look this element was last drawn with (null: drawn otherwise), at its version then.
     const TSkinLook* drawnLook = nullptr;
+    uint64_t drawnLookVersion = 0;
     std::unique_ptr<const TRetintPlan> retintPlan;
     TRect sourceRect;
     QString picturePath;

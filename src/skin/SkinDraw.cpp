@@ -109,12 +109,15 @@ void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
     const bool ownParts = button->visible &&
         (button->kind == KIND_SPIN || button->kind == KIND_SLIDER || button->kind == KIND_PROGRESS);
     const TSkinLook* look = ownParts ? nullptr : LookBitmap(page, button, button->main);
-    if (IsPlainTint(button) && look == button->drawnLook && RetintFromLook(page, button, *look)) {
+    // Only the tint changes over a look the element was last drawn with, unchanged since.
+    const bool sameLook = look && look == button->drawnLook && look->version() == button->drawnLookVersion;
+    if (IsPlainTint(button) && sameLook && RetintFromLook(page, button, *look)) {
         page->changedArea.add(DrawnArea(button));
         page->dirty = true;
         return;
     }
     button->drawnLook = look;
+    button->drawnLookVersion = look ? look->version() : 0;
     if (ownParts) {
         DrawKindElement(page, button);
     } else {

@@ -192,6 +192,25 @@ TEST_F(KindsPage, TintFollowsColourMaskWhenPresent)
     EXPECT_EQ(tinted->workBitmap->colourAt(135, 75), kNormal);
 }
 
+// A new picture over the element's look shows in all of it at the next colour,
+// not only under the tint.
+TEST_F(KindsPage, TintRedrawnAfterItsLookChangedShowsTheNewLookEverywhere)
+{
+    dir.write("cmask.bmp", MakeBmp24(200, 120, [](int x, int) { return x < 130 ? 0u : 0xFFFFFFu; }));
+    dir.write("grey.bmp", MakeBmp24(200, 120, [](int, int) { return 0x808080u; }));
+    dir.writePage(SkinFolder::looksLines() + "\r\nColorMask=cmask.bmp", {"Tint, 120,70,20,10"}, "tint.ini");
+    TSkinPtr tinted = CreateSkin(dir.folder(), "tint.ini", form.get(), nullptr, nullptr, 0, 0, 0, 0);
+    ASSERT_TRUE(tinted);
+    MakeTint(tinted.get(), "Tint", 255);
+    for (uint32_t colour : {MakeColour(0, 0, 255), MakeColour(0, 255, 0)})
+        SetButtonColour(tinted.get(), "Tint", colour, 255, true);
+    ASSERT_EQ(tinted->workBitmap->colourAt(135, 75), kNormal);
+    ASSERT_TRUE(tinted->normalBitmap.overlay(QRect(120, 70, 20, 10), dir.folder() + "grey.bmp", QPoint(120, 70)));
+    SetButtonColour(tinted.get(), "Tint", MakeColour(255, 0, 0), 255, true);
+    EXPECT_EQ(tinted->workBitmap->colourAt(135, 75), 0x808080u);
+    EXPECT_EQ(ColourRed(tinted->workBitmap->colourAt(125, 75)), 255 * 255 / 256);
+}
+
 // Mask runs of every length from 1 to 40 pixels, starting at every byte phase,
 // over a look whose every pixel differs: each masked channel becomes
 // (alpha * colour + (255 - alpha) * look) / 256, every other pixel keeps the look.
