@@ -283,10 +283,12 @@ bool TSkinImage::showStraight(const QRegion& area)
         return true;
     store->beginPaint(shown);
     QImage* target = DirectTarget(store->paintDevice());
-    if (target)
-        ConvertInto(*target, origin, picture, Within(shown, target->rect()));
+    // A backing store not yet grown with its window is left to a paint event.
+    const bool fits = target && target->rect().contains(shown.boundingRect());
+    if (fits)
+        ConvertInto(*target, origin, picture, shown);
     store->endPaint();
-    if (!target)
+    if (!fits)
         return false;
     store->flush(shown, window);
     ++timesShown_;

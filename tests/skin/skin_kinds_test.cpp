@@ -345,3 +345,21 @@ TEST(PictureGeometry, SourceRectangleNarrowsOrShifts)
     EXPECT_EQ(work(190, 10), kNormal);
     EXPECT_EQ(work(150, 40), kNormal);
 }
+
+// Tint elements shown at once go straight into the window: what is on the
+// screen is the bitmap.
+TEST_F(KindsPage, TintsShownAtOnceAreWhatTheBitmapHolds)
+{
+    MakeTint(page.get(), "Tint", 200);
+    const int before = image->timesShown();
+    for (uint32_t colour : {MakeColour(255, 0, 0), MakeColour(0, 90, 255), MakeColour(12, 240, 7)}) {
+        SetButtonColour(page.get(), "Tint", colour, 200, false);
+        FlushImageNow(page.get());
+    }
+    EXPECT_GE(image->timesShown() - before, 3);
+    const QImage screen = form->screen()
+                              ->grabWindow(form->winId(), 0, 0, image->width(), image->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(screen, image->renderedPicture().convertToFormat(QImage::Format_RGB32));
+}
