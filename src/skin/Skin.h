@@ -96,11 +96,34 @@ struct TCaptionLook {
 
 class TSkinButton {
 public:
+    // What every redraw reads, together: a live picture redraws dozens of
+    // keys twenty times a second, and each key's fields are then a cold
+    // cache line or two rather than seven.
     QString caption;
     uint8_t kind = KIND_PUSH;
     uint8_t enabled = 1;
     uint8_t visible = 1;
     uint8_t on = 0;
+    uint32_t colour = 0; // kinds beyond push button and toggle
+    int tintAlpha = -1;
+    uint8_t rainbow = 0;
+    uint8_t alwaysDraw = 0;
+    uint8_t once = 0;
+    uint8_t armed = 1;
+    uint8_t noHoverLook = 0;
+    uint8_t noOnLook = 0;
+    TSkinPart main;
+    TRect elementRect;
+    TRect linkedRect;
+    TRect textRect;
+    int slantLeft = 0;
+    int slantRight = 0;
+    TSkinButton* linked = nullptr;
+    // The look this element was last drawn with (null: drawn otherwise), at its version then.
+    const TSkinLook* drawnLook = nullptr;
+    uint64_t drawnLookVersion = 0;
+    std::unique_ptr<const TRetintPlan> retintPlan;
+
     TSkinPart* capturedPart = nullptr;
     QString hintText;
     uint8_t hintOn = 0;
@@ -111,30 +134,16 @@ public:
     int align = 0;
     uint8_t wordWrap = 0;
     std::array<TCaptionLook, 4> looks;
-    TSkinPart main;
     uint8_t changed = 0;
-    TRect linkedRect;
     QString linkedName;
-    TSkinButton* linked = nullptr;
     uint8_t linkedAreaClicks = 0;
-    TRect textRect;
-    int slantLeft = 0;
-    int slantRight = 0;
-    TRect elementRect;
     uint8_t hitFollowsCaption = 0;
-    uint8_t alwaysDraw = 0;
-    uint8_t once = 0;
-    uint8_t armed = 1;
-    uint8_t noHoverLook = 0;
-    uint8_t noOnLook = 0;
     uint8_t fullTextHint = 1;
     uint8_t truncated = 0;
     std::array<QString, 4> imageFiles;
 
     // Kinds beyond push button and toggle.
-    uint32_t colour = 0;
     uint8_t recolourWhite = 0;
-    uint8_t rainbow = 0;
     int spinMin = -1, spinMax = -1, spinValue = -1;
     uint8_t showNumber = 1;
     TSkinPart valueBox, upPart, downPart;
@@ -153,11 +162,6 @@ public:
     int progressValue = -1;
     uint8_t showPercent = 0;
     uint8_t progressReversed = 0;
-    int tintAlpha = -1;
-    // The look this element was last drawn with (null: drawn otherwise), at its version then.
-    const TSkinLook* drawnLook = nullptr;
-    uint64_t drawnLookVersion = 0;
-    std::unique_ptr<const TRetintPlan> retintPlan;
     TRect sourceRect;
     QString picturePath;
 
