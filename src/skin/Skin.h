@@ -101,23 +101,13 @@ public:
     // cache line or two rather than seven.
     QString caption;
     uint8_t kind = KIND_PUSH;
-    uint8_t enabled = 1;
-    uint8_t visible = 1;
-    uint8_t on = 0;
+    uint8_t enabled = 1, visible = 1, on = 0;
     uint32_t colour = 0; // kinds beyond push button and toggle
     int tintAlpha = -1;
-    uint8_t rainbow = 0;
-    uint8_t alwaysDraw = 0;
-    uint8_t once = 0;
-    uint8_t armed = 1;
-    uint8_t noHoverLook = 0;
-    uint8_t noOnLook = 0;
+    uint8_t rainbow = 0, alwaysDraw = 0, once = 0, armed = 1, noHoverLook = 0, noOnLook = 0;
     TSkinPart main;
-    TRect elementRect;
-    TRect linkedRect;
-    TRect textRect;
-    int slantLeft = 0;
-    int slantRight = 0;
+    TRect elementRect, linkedRect, textRect;
+    int slantLeft = 0, slantRight = 0;
     TSkinButton* linked = nullptr;
     // The look this element was last drawn with (null: drawn otherwise), at its version then.
     const TSkinLook* drawnLook = nullptr;
