@@ -297,7 +297,9 @@ bool TSkinImage::showStraight(const QRegion& area)
 
 bool TSkinImage::MaskCheck::cutInto(const QWidget* control)
 {
-    std::vector<Level> now;
+    // Gathered into a kept vector: a live picture asks twenty times a second.
+    std::vector<Level>& now = gathered_;
+    now.clear();
     QRect inWidget = control->rect();
     for (const QWidget* w = control;; w = w->parentWidget()) {
         if (QRegion mask = w->mask(); !mask.isEmpty())
@@ -315,7 +317,7 @@ bool TSkinImage::MaskCheck::cutInto(const QWidget* control)
         cuts_ = std::any_of(now.begin(), now.end(), [](const Level& level) {
             return !QRegion(level.control).subtracted(level.mask).isEmpty();
         });
-        levels_ = std::move(now);
+        levels_.swap(now);
     }
     return cuts_;
 }

@@ -74,7 +74,7 @@ private:
             QRegion mask;
             QRect control; // in the masked widget
         };
-        std::vector<Level> levels_;
+        std::vector<Level> levels_, gathered_;
         bool cuts_ = false;
     } masks_;
 };
