@@ -167,7 +167,11 @@ void TClassDevice5172::LiveUpdate(int what)
     if (Command(kBeginPreview)) {
         if (pendingPreview & (1 << kPreviewSettings)) {
             pendingPreview &= ~(1 << kPreviewSettings);
-            WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true);
+            // Page edits change the settings without renewing their sum (an
+            // apply does that); the keyboard gets them with a sum that fits.
+            SettingsBlock settings = record.deviceSettings;
+            UpdateBlockSum(settings);
+            WriteChunks(kSettingsAddress, kSettingsBlockSize, &settings, true);
         }
         if (pendingPreview & (1 << kPreviewColourMap)) {
             pendingPreview &= ~(1 << kPreviewColourMap);

@@ -3,6 +3,8 @@
 #include "device5172_fixture.h"
 #include "util/EventWait.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace kbd;
@@ -16,6 +18,10 @@ TEST_F(Device5172Test, SelectingAnotherProfilePreviewsItsSettings)
     const auto commands = Commands(mark);
     ASSERT_EQ(Codes(commands), (std::vector<int>{kBeginPreview, kWriteSettingsMemory, kPreviewState}));
     EXPECT_EQ(commands[1].length, 24);
+    // The edit above left the record's sum as it was; the block sent is summed afresh.
+    SettingsBlock sent{};
+    std::memcpy(&sent, commands[1].payload.constData(), sizeof sent);
+    EXPECT_TRUE(HasValidBlockSum(sent));
     EXPECT_EQ(commands[2].payload, QByteArray("\x00\x01", 2)); // nothing painted, not the active profile
     EXPECT_TRUE(device->previewActive);
     EXPECT_TRUE(emulator.InPreview());
