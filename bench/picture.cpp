@@ -182,6 +182,42 @@ void BM_EmptyTimerAt20Hz(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The wave's frames 2 ms apart instead of 50: what a frame costs while the
+// machine still holds its memory and code in the processor's caches. A virtual
+// machine whose other guests use the core between two 50 ms ticks makes each
+// frame start cold; the gap between this figure and the bar's shows it.
+void BM_PictureFramesCloseTogether(benchmark::State& state)
+{
+    ShownBacklightPage shown;
+    if (!shown.picture) {
+        state.SkipWithError("the main window did not show the keyboard picture");
+        return;
+    }
+    for (auto _ : state) {
+        shown.light(kWave);
+        QTimer& timer = Keyboard()->SnapshotTimer();
+        timer.setInterval(2);
+        const int shownBefore = shown.picture->timesShown();
+        const double cpuBefore = ProcessCpuMs();
+        RunEventLoopFor(5000);
+        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        const int frames = shown.picture->timesShown() - shownBefore;
+        timer.setInterval(kbd::kSnapshotIntervalMs);
+        if (frames <= 0) {
+            state.SkipWithError("no picture frame was shown");
+            return;
+        }
+        const double perFrameUs = cpuMs * 1000.0 / frames;
+        const double at20Hz = perFrameUs * 20 / 1e6 * 100;
+        state.counters["cpu_us_per_frame"] = perFrameUs;
+        std::printf("for comparison, the wave's frames 2 ms apart: %.0f us of CPU per frame shown (%d frames); "
+                    "at 20 Hz that would be %.2f %% of a core\n",
+                    perFrameUs, frames, at20Hz);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_PictureFramesCloseTogether)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_PictureUnchangedSnapshot(benchmark::State& state) { Measure(state, kStill); }
 BENCHMARK(BM_PictureUnchangedSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
