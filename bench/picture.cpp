@@ -130,14 +130,22 @@ struct ShownBacklightPage {
     }
 };
 
-void Measure(benchmark::State& state, const Lighting& lighting)
+// Runs measure once per iteration on the shown backlight page.
+template <typename Measurement>
+void OnShownPicture(benchmark::State& state, Measurement measure)
 {
     ShownBacklightPage shown;
     if (!shown.picture) {
         state.SkipWithError("the main window did not show the keyboard picture");
         return;
     }
-    for (auto _ : state) {
+    for (auto _ : state)
+        measure(shown);
+}
+
+void Measure(benchmark::State& state, const Lighting& lighting)
+{
+    OnShownPicture(state, [&](ShownBacklightPage& shown) {
         shown.light(lighting);
         const int shownBefore = shown.picture->timesShown();
         const CpuUse use = CpuOfEventLoop();
@@ -150,22 +158,17 @@ void Measure(benchmark::State& state, const Lighting& lighting)
                     lighting.name, percent, use.seconds, use.ms, frames, kBarPercent,
                     percent <= kBarPercent ? "holds" : "MISSED");
         std::fflush(stdout);
-    }
+    });
 }
 
 // The floor: the same shown window with the picture's timer stopped.
 void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
 {
-    ShownBacklightPage shown;
-    if (!shown.picture) {
-        state.SkipWithError("the main window did not show the keyboard picture");
-        return;
-    }
-    for (auto _ : state) {
+    OnShownPicture(state, [&](ShownBacklightPage& shown) {
         shown.light(kStill);
         Keyboard()->SnapshotTimer().stop();
         ReportComparison(state, "the shown window without the picture refresh", CpuOfEventLoop());
-    }
+    });
 }
 BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -188,12 +191,7 @@ BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
 // frame start cold; the gap between this figure and the bar's shows it.
 void BM_PictureFramesCloseTogether(benchmark::State& state)
 {
-    ShownBacklightPage shown;
-    if (!shown.picture) {
-        state.SkipWithError("the main window did not show the keyboard picture");
-        return;
-    }
-    for (auto _ : state) {
+    OnShownPicture(state, [&](ShownBacklightPage& shown) {
         shown.light(kWave);
         QTimer& timer = Keyboard()->SnapshotTimer();
         timer.setInterval(2);
@@ -214,7 +212,7 @@ void BM_PictureFramesCloseTogether(benchmark::State& state)
                     "at 20 Hz that would be %.2f %% of a core\n",
                     perFrameUs, frames, at20Hz);
         std::fflush(stdout);
-    }
+    });
 }
 BENCHMARK(BM_PictureFramesCloseTogether)->Unit(benchmark::kMillisecond)->Iterations(1);
 
