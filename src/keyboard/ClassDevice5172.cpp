@@ -179,7 +179,14 @@ void TClassDevice5172::ResetCurrentProfile()
         window_->ClearKeySelection();
     profiles_.SetProfileDefaults(selectedProfile);
     profiles_.SaveProfiles(selectedProfile);
-    ResetKeyboardProfile();
+    // The keyboard stores the active profile only: resetting it, and reading
+    // it back into the active profile, while another one is shown would wipe
+    // the active one. The shown profile's defaults are previewed instead, as
+    // selecting it does.
+    if (selectedProfile == activeProfile)
+        ResetKeyboardProfile();
+    else
+        LiveUpdate(kPreviewSettings);
     if (window_)
         window_->RefreshPages();
 }

@@ -177,6 +177,30 @@ TEST_F(Device5172Test, ResetBringsTheKeyboardAndTheProfileBackToFactoryData)
     ExpectProfileFilesWhole();
 }
 
+TEST_F(Device5172Test, ResetOfAnotherProfileThanTheActiveOneLeavesTheKeyboardAndTheActiveProfile)
+{
+    Attach();
+    profiles().records[0].deviceSettings.settings.brightness = 2;
+    device->ApplyProfile(true, false);
+    ASSERT_EQ(emulator.Memory()[2], 2);
+    profiles().records[2].deviceSettings.settings.brightness = 1;
+    profiles().SaveProfiles(2);
+    device->SelectProfile(2);
+
+    const size_t mark = Mark();
+    device->ResetCurrentProfile();
+    const auto codes = Codes(Commands(mark));
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kResetProfile), 0);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kBeginWrite), 0);
+    EXPECT_EQ(emulator.Memory()[2], 2); // what the keyboard stores: the active profile's
+    EXPECT_EQ(emulator.EffectiveSettings()[emu::kBrightness], 5); // the shown profile's defaults, previewed
+    EXPECT_EQ(profiles().records[2].deviceSettings.settings.brightness, 5);
+    profiles().LoadProfiles(-1);
+    EXPECT_EQ(profiles().records[0].deviceSettings.settings.brightness, 2);
+    EXPECT_EQ(profiles().records[2].deviceSettings.settings.brightness, 5);
+    ExpectProfileFilesWhole();
+}
+
 // The window is closed while a command waits for its reply. The close runs
 // inside that wait, so the command cannot finish before the close does: the
 // close waits no longer than a reply may take, then ends the preview.
