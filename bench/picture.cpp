@@ -53,13 +53,14 @@ struct CpuUse {
     double percent() const { return ms / (seconds * 10.0); }
 };
 
-CpuUse CpuOfEventLoop()
+CpuUse CpuOfEventLoopFor(int seconds)
 {
-    const int seconds = MeasureSeconds();
     const double cpuBefore = ProcessCpuMs();
     RunEventLoopFor(seconds * 1000);
     return {seconds, ProcessCpuMs() - cpuBefore};
 }
+
+CpuUse CpuOfEventLoop() { return CpuOfEventLoopFor(MeasureSeconds()); }
 
 // A figure printed beside the bars, to read them by.
 void ReportComparison(benchmark::State& state, const char* what, const CpuUse& use)
@@ -196,16 +197,14 @@ void BM_PictureFramesCloseTogether(benchmark::State& state)
         QTimer& timer = Keyboard()->SnapshotTimer();
         timer.setInterval(2);
         const int shownBefore = shown.picture->timesShown();
-        const double cpuBefore = ProcessCpuMs();
-        RunEventLoopFor(5000);
-        const double cpuMs = ProcessCpuMs() - cpuBefore;
+        const CpuUse use = CpuOfEventLoopFor(5);
         const int frames = shown.picture->timesShown() - shownBefore;
         timer.setInterval(kbd::kSnapshotIntervalMs);
         if (frames <= 0) {
             state.SkipWithError("no picture frame was shown");
             return;
         }
-        const double perFrameUs = cpuMs * 1000.0 / frames;
+        const double perFrameUs = use.ms * 1000.0 / frames;
         const double at20Hz = perFrameUs * 20 / 1e6 * 100;
         state.counters["cpu_us_per_frame"] = perFrameUs;
         std::printf("for comparison, the wave's frames 2 ms apart: %.0f us of CPU per frame shown (%d frames); "
