@@ -7,6 +7,7 @@
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "platform/DisplayServer.h"
+#include "platform/LayoutKeyNames.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    UseDisplayKeyNames();
     // Qt has taken its own arguments (-platform, -session, ...) out by now.
     StartOptions options = ParseStartOptions(app.arguments().mid(1));
     ReportUnknownStartWords(options);

@@ -195,7 +195,37 @@ QString NameOf(const char* name)
     return name ? QString::fromLatin1(name) : QString();
 }
 
+LayoutKeyNamer& Namer()
+{
+    static LayoutKeyNamer namer;
+    return namer;
+}
+
+// The layout's name of a plain or extended cell, else its built-in name.
+QString DisplayName(const char* builtIn, int scanCode, bool extended)
+{
+    const QString name = SystemKeyName(scanCode, extended);
+    return name.isEmpty() ? NameOf(builtIn) : name;
+}
+
 } // namespace
+
+void SetLayoutKeyNamer(LayoutKeyNamer namer) { Namer() = std::move(namer); }
+
+QString SystemKeyName(int scanCode, bool extended)
+{
+    const LayoutKeyNamer& namer = Namer();
+    if (scanCode < 0 || scanCode >= 256 || !namer)
+        return {};
+    QString name = namer(scanCode, extended);
+    // Some layouts name only the left or only the right Shift.
+    if (name.isEmpty() && extended && scanCode == 0x36)
+        name = namer(scanCode, false);
+    // The second backslash key must not read like the backslash key.
+    if (scanCode == 0x73 && !extended && (name == u"\\" || name == QChar(0xFFE5)))
+        name = QChar(0xFF3C);
+    return name;
+}
 
 KeyFromEvent KeyFromHookEvent(int scanCode, int flags)
 {
@@ -209,11 +239,13 @@ KeyFromEvent KeyFromHookEvent(int scanCode, int flags)
                                                          : nullptr;
         if (!cell || !cell->code)
             return {};
-        return {NameOf(cell->name), cell->code};
+        if (variant == kVariantConsumer)
+            return {NameOf(cell->name), cell->code};
+        return {DisplayName(cell->name, scanCode, extended), cell->code};
     }
     if ((scanCode == 0xF1 || scanCode == 0xF2) && extended) {
         const Cell& cell = Scans()[scanCode - 0x80].plain;
-        return {NameOf(cell.name), cell.code};
+        return {DisplayName(cell.name, scanCode, extended), cell.code};
     }
     return {};
 }
@@ -230,7 +262,10 @@ KeyNameInfo KeyNameFromCode(int code)
     }
     if (!entry || !entry->name)
         return {};
-    return {NameOf(entry->name), entry->scanCode, entry->variant};
+    if (entry->variant == kVariantConsumer)
+        return {NameOf(entry->name), entry->scanCode, entry->variant};
+    return {DisplayName(entry->name, entry->scanCode, entry->variant == kVariantExtended), entry->scanCode,
+            entry->variant};
 }
 
 ScanAndFlags ScanFromEvdev(int evdev)

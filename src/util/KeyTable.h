@@ -2,10 +2,12 @@
 // The key table: set-1 scan codes (as a low-level keyboard hook reports them)
 // to 16-bit key codes and names, and key codes back to names and scan codes.
 // Key codes are HID keyboard usages (1..255), or 0x8000 + a consumer usage
-// (below 1024) for media and browser keys. Names are the built-in English
-// ones, so a recorded key reads the same whatever keyboard layout is active.
+// (below 1024) for media and browser keys. A key's name is the one the
+// keyboard layout in use gives it, where a layout namer is installed and
+// names it; otherwise the built-in English name.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Hook flag bits of a keystroke.
 constexpr int kKeyFlagExtended = 0x01;
@@ -28,6 +30,14 @@ struct KeyNameInfo {
     int scanCode = 0;
     int variant = 0;
 };
+
+// The name the keyboard layout gives a key (scan code, extended flag), or
+// empty; installed by the platform layer. Without one, or where it has no
+// name, the built-in names stand.
+using LayoutKeyNamer = std::function<QString(int scanCode, bool extended)>;
+void SetLayoutKeyNamer(LayoutKeyNamer namer);
+// The layout's name of a key; empty for scan codes of 256 and above.
+QString SystemKeyName(int scanCode, bool extended);
 
 // The key of a keystroke given its scan code and hook flags.
 KeyFromEvent KeyFromHookEvent(int scanCode, int flags);
