@@ -30,6 +30,16 @@ bool Matches(TClassDevice& device, int profile, const QString& executablePath)
 }
 } // namespace
 
+bool AnyProgramNamed()
+{
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (const TClassDevice* device = DeviceAt(i); device && DeviceAvailable(false, i))
+            for (const auto& path : device->executablePaths)
+                if (path[0] != u'\0')
+                    return true;
+    return false;
+}
+
 std::vector<ProfileSwitch> ProfileSwitchesFor(const QString& executablePath)
 {
     std::vector<ProfileSwitch> switches;
@@ -78,13 +88,13 @@ void TForegroundWatcher::SetActive(bool active, bool remember)
 
 void TForegroundWatcher::StartWatching()
 {
-    if (watching_)
-        return;
     watching_ = true;
-    // Programs that started while switching was paused do not count as new.
-    scan_->Rebaseline();
-    windows_->Start();
-    scanTimer_->start();
+    // With no program named there is nothing to look for, and no cost.
+    const bool named = AnyProgramNamed();
+    if (named && !looking_)
+        StartLooking();
+    else if (!named)
+        StopLooking();
 }
 
 void TForegroundWatcher::StopWatching()
@@ -92,6 +102,23 @@ void TForegroundWatcher::StopWatching()
     if (!watching_)
         return;
     watching_ = false;
+    StopLooking();
+}
+
+void TForegroundWatcher::StartLooking()
+{
+    looking_ = true;
+    // Programs that started while switching was paused do not count as new.
+    scan_->Rebaseline();
+    windows_->Start();
+    scanTimer_->start();
+}
+
+void TForegroundWatcher::StopLooking()
+{
+    if (!looking_)
+        return;
+    looking_ = false;
     windows_->Stop();
     scanTimer_->stop();
 }
@@ -100,8 +127,11 @@ void TForegroundWatcher::ProcessStarted(pid_t pid)
 {
     if (!watching_ || pid == getpid())
         return;
-    const QString path = ExecutablePathOf(pid);
-    for (const ProfileSwitch& match : ProfileSwitchesFor(path)) {
+    std::vector<ProfileSwitch> switches = ProfileSwitchesFor(ExecutablePathOf(pid));
+    // A script shows its interpreter as the program; the profile may name the script.
+    if (switches.empty())
+        switches = ProfileSwitchesFor(ScriptPathOf(pid));
+    for (const ProfileSwitch& match : switches) {
         if (!onSwitch)
             continue;
         QMetaObject::invokeMethod(
@@ -111,7 +141,7 @@ void TForegroundWatcher::ProcessStarted(pid_t pid)
 
 void TForegroundWatcher::ScanProcesses()
 {
-    if (!watching_)
+    if (!looking_)
         return;
     for (pid_t pid : scan_->NewProcesses())
         ProcessStarted(pid);

@@ -20,6 +20,9 @@ struct ProfileSwitch {
     int profile;
 };
 
+// Whether some available device names a program for one of its profiles.
+bool AnyProgramNamed();
+
 // Every (device, profile) whose stored program is this path, in table order:
 // whole path, case-insensitive; a stored path that is a symlink also matches
 // the program it leads to. Only available devices take part.
@@ -28,14 +31,21 @@ std::vector<ProfileSwitch> ProfileSwitchesFor(const QString& executablePath);
 class TForegroundWatcher : public QObject {
     Q_OBJECT
 public:
-    // scanIntervalMs: how often new processes are looked for.
-    TForegroundWatcher(int scanIntervalMs, QObject* parent = nullptr);
+    // How often new processes are looked for: a program runs about this long
+    // before its profile is switched to.
+    static constexpr int kScanIntervalMs = 500;
+
+    explicit TForegroundWatcher(int scanIntervalMs = kScanIntervalMs, QObject* parent = nullptr);
     ~TForegroundWatcher() override;
 
     // Wanted (remembered) and active: watching runs only when both are set.
+    // Windows and processes are looked at only while some available device
+    // names a program for one of its profiles; program paths change only
+    // inside a pause of watching, so starting again looks at them afresh.
     void SetActive(bool active, bool remember);
     bool IsWanted() const { return wanted_; }
     bool IsWatching() const { return watching_; }
+    bool IsLooking() const { return looking_; }
     bool HasWindowEvents() const;
 
     // Receives each switch, posted so the watcher returns at once.
@@ -48,10 +58,13 @@ public:
 private:
     void StartWatching();
     void StopWatching();
+    void StartLooking();
+    void StopLooking();
 
     TWindowCreationWatch* windows_ = nullptr;
     std::unique_ptr<TProcessScan> scan_;
     QTimer* scanTimer_ = nullptr;
     bool wanted_ = false;
     bool watching_ = false;
+    bool looking_ = false;
 };

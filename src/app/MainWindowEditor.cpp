@@ -11,7 +11,7 @@
 
 void TForm1::InstallEditorHooks()
 {
-    foregroundWatcher_ = new TForegroundWatcher(kKeepAliveMs, this);
+    foregroundWatcher_ = new TForegroundWatcher(TForegroundWatcher::kScanIntervalMs, this);
     foregroundWatcher_->onSwitch = [this](int device, int profile) { ProfileSwitch(device, profile); };
     SetShellHookSwitch([this](bool active) { SetShellHookActive(active, false); });
 

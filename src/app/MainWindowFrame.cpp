@@ -42,7 +42,8 @@ TForm1* Form1() { return mainForm; }
 
 TForm1::TForm1(const StartOptions& options)
     : options_(options),
-      exchange_(this, {[this] { return GetCurrentDevice(); }, [this](int profile) { SelectProfileOn(profile, -1); }})
+      exchange_(this, {[this] { return GetCurrentDevice(); }, [this](int profile) { SelectProfileOn(profile, -1); },
+                       [this](bool active) { SetShellHookActive(active, false); }})
 {
     mainForm = this;
     ClearFirmwareUpdateState();

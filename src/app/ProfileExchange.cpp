@@ -52,9 +52,13 @@ int TProfileExchange::RunProfileManager(int mode)
         return -1;
     WriteBack();
     // The watcher sees the new programs at once, not only after the next save.
+    if (hooks_.setShellHookActive)
+        hooks_.setShellHookActive(false);
     for (int j = 0; j < kExchangeProfiles; ++j)
         if (paths_[j])
             std::copy(std::begin(block_.paths[j]), std::end(block_.paths[j]), device->executablePaths[size_t(j)].begin());
+    if (hooks_.setShellHookActive)
+        hooks_.setShellHookActive(true);
     hooks_.selectProfile(block_.selected);
     return block_.selected;
 }

@@ -19,6 +19,9 @@ public:
         // Selects `profile` (-1: the device's selected one) on the current
         // device and refreshes the profile menu.
         std::function<void(int profile)> selectProfile;
+        // Pauses (false) and resumes automatic profile switching around the
+        // copy of new program paths, so that it looks at them afresh.
+        std::function<void(bool active)> setShellHookActive;
     };
 
     // File dialogs open over `window`.

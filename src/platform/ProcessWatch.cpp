@@ -1,10 +1,47 @@
 #include "platform/ProcessWatch.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
+
+namespace {
+
+QString ReadLink(const char* link)
+{
+    char target[4096];
+    const ssize_t length = readlink(link, target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    return QString::fromLocal8Bit(target, length);
+}
+
+// Up to `limit` bytes of a small /proc file; empty when it cannot be read.
+QByteArray ReadProcFile(const char* path, size_t limit)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(qsizetype(limit), '\0');
+    const ssize_t length = read(fd, bytes.data(), limit);
+    close(fd);
+    bytes.truncate(length > 0 ? qsizetype(length) : 0);
+    return bytes;
+}
+
+bool StartsWithShebang(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
+}
+
+} // namespace
 
 QString ExecutablePathOf(pid_t pid)
 {
@@ -12,11 +49,44 @@ QString ExecutablePathOf(pid_t pid)
         return {};
     char link[64];
     std::snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
-    char target[4096];
-    const ssize_t length = readlink(link, target, sizeof target - 1);
-    if (length <= 0)
+    return ReadLink(link);
+}
+
+QString ScriptPathOf(pid_t pid)
+{
+    if (pid <= 0)
         return {};
-    return QString::fromLocal8Bit(target, length);
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/cmdline", int(pid));
+    const QList<QByteArray> args = ReadProcFile(path, 8192).split('\0');
+    QString folder;
+    for (qsizetype i = 1; i <= 2 && i < args.size(); ++i) {
+        if (args[i].isEmpty() || args[i].startsWith('-'))
+            continue;
+        QString name = QString::fromLocal8Bit(args[i]);
+        if (!name.startsWith(u'/')) {
+            if (folder.isNull()) {
+                std::snprintf(path, sizeof path, "/proc/%d/cwd", int(pid));
+                folder = ReadLink(path);
+            }
+            if (folder.isEmpty())
+                return {};
+            name = QDir::cleanPath(folder + u'/' + name);
+        }
+        if (StartsWithShebang(name))
+            return name;
+    }
+    return {};
+}
+
+pid_t LastCreatedPid()
+{
+    // "0.08 0.03 0.01 1/123 4567": the last field is the newest process id.
+    const QByteArray text = ReadProcFile("/proc/loadavg", 128).trimmed();
+    const qsizetype space = text.lastIndexOf(' ');
+    bool ok = false;
+    const long pid = text.mid(space + 1).toLong(&ok);
+    return ok && pid > 0 ? pid_t(pid) : -1;
 }
 
 std::vector<pid_t> RunningProcesses()
@@ -38,18 +108,45 @@ std::vector<pid_t> RunningProcesses()
 
 void TProcessScan::Rebaseline()
 {
-    const std::vector<pid_t> pids = RunningProcesses();
-    seen_ = std::unordered_set<pid_t>(pids.begin(), pids.end());
+    lastCreated_ = LastCreatedPid();
+    known_ = RunningProcesses();
+    young_.clear();
+}
+
+void TProcessScan::MarkSeen(pid_t pid)
+{
+    const auto at = std::lower_bound(known_.begin(), known_.end(), pid);
+    if (at == known_.end() || *at != pid)
+        known_.insert(at, pid);
+}
+
+std::vector<pid_t> TProcessScan::ProgramsChanged()
+{
+    std::vector<pid_t> changed;
+    for (const auto& [pid, program] : young_) {
+        const QString now = ExecutablePathOf(pid);
+        if (!now.isEmpty() && now != program)
+            changed.push_back(pid);
+    }
+    young_.clear();
+    return changed;
 }
 
 std::vector<pid_t> TProcessScan::NewProcesses()
 {
-    const std::vector<pid_t> pids = RunningProcesses();
-    std::vector<pid_t> fresh;
-    std::unordered_set<pid_t> now(pids.begin(), pids.end());
-    for (pid_t pid : pids)
-        if (!seen_.count(pid))
-            fresh.push_back(pid);
-    seen_ = std::move(now);
+    std::vector<pid_t> fresh = ProgramsChanged();
+    const pid_t last = LastCreatedPid();
+    if (last >= 0 && last == lastCreated_)
+        return fresh;
+    lastCreated_ = last;
+    std::vector<pid_t> pids = RunningProcesses();
+    std::vector<pid_t> appeared;
+    std::set_difference(pids.begin(), pids.end(), known_.begin(), known_.end(), std::back_inserter(appeared));
+    for (pid_t pid : appeared)
+        young_.emplace_back(pid, ExecutablePathOf(pid));
+    known_ = std::move(pids);
+    fresh.insert(fresh.end(), appeared.begin(), appeared.end());
+    std::sort(fresh.begin(), fresh.end());
+    fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
     return fresh;
 }

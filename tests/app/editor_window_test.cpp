@@ -136,6 +136,65 @@ TEST_F(EditorWindowTest, StartingAStoredProgramSelectsItsProfileAndEndingItDoesN
     EXPECT_EQ(keyboard().selectedProfile, 1);
 }
 
+// Started as a user would, with no window and no help from the test: the
+// watcher finds it by itself while it runs, within its scan interval.
+TEST_F(EditorWindowTest, AWindowlessProgramOrScriptRunningThreeSecondsSwitchesByItself)
+{
+    Start();
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    const QString program = programs.path() + "/RaceGame";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", program));
+    const QString script = programs.path() + "/race.sh";
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 3\n");
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    struct Case {
+        const char* what;
+        QString stored;
+        QString run;
+        QStringList arguments;
+    };
+    const std::vector<Case> cases = {
+        {"a program", program, program, {"3"}},
+        {"a script", script, script, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetProfile(3, "Race", c.stored);
+        form->SelectProfileOn(0, -1);
+        form->ApplyChanges();
+        ASSERT_TRUE(form->ForegroundWatcher()->IsLooking());
+        QProcess game;
+        game.start(c.run, c.arguments);
+        ASSERT_TRUE(game.waitForStarted());
+        EXPECT_TRUE(PumpUntil([this] { return keyboard().activeProfile == 3; }, std::chrono::milliseconds(2500)))
+            << "the profile did not follow while the program ran";
+        EXPECT_EQ(keyboard().selectedProfile, 3);
+        game.kill();
+        game.waitForFinished();
+    }
+}
+
+TEST_F(EditorWindowTest, NothingIsLookedAtWhileNoProfileNamesAProgram)
+{
+    Start();
+    TForegroundWatcher* watcher = form->ForegroundWatcher();
+    ASSERT_TRUE(watcher->IsWatching());
+    EXPECT_FALSE(watcher->IsLooking());
+    SetProfile(1, "Tool", "/opt/tool");
+    EXPECT_TRUE(watcher->IsLooking());
+    form->SetUiEnabled(false);
+    EXPECT_FALSE(watcher->IsLooking());
+    form->SetUiEnabled(true);
+    EXPECT_TRUE(watcher->IsLooking());
+    SetProfile(1, "Tool", "");
+    EXPECT_FALSE(watcher->IsLooking());
+}
+
 TEST_F(EditorWindowTest, SwitchingWaitsWhileADialogIsOpen)
 {
     Start();
