@@ -73,6 +73,10 @@ public:
     void KeepAliveTick(int index);
     // The main skin's element actions (action index of the action table, or tab index).
     void MainSkinButton(int action, int tab);
+    // "Apply" and "Reset": every device's edits made active and saved, or thrown away.
+    void ApplyChanges();
+    void DiscardChanges();
+    bool HasUnappliedChanges() const;
     // Export and import of the current device's selected profile, without dialogs.
     bool ExportProfileTo(const QString& fileName) { return exchange_.ExportProfileTo(fileName); }
     bool ImportProfileFrom(const QString& fileName) { return exchange_.ImportProfileFrom(fileName); }

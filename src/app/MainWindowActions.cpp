@@ -37,6 +37,30 @@ intptr_t TForm1::GetMainWindowHandle()
     return handle;
 }
 
+void TForm1::ApplyChanges()
+{
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->CommitProfileSelection(true);
+    KeepAliveTick(-1);
+}
+
+void TForm1::DiscardChanges()
+{
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->DiscardChanges(false);
+    SelectDevice(currentDevice, true);
+}
+
+bool TForm1::HasUnappliedChanges() const
+{
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i] && deviceTable[i]->HasUnappliedChanges())
+            return true;
+    return false;
+}
+
 void TForm1::MainSkinButton(int action, int tab)
 {
     if (action < 0) {
@@ -54,10 +78,7 @@ void TForm1::MainSkinButton(int action, int tab)
         close();
         break;
     case kApply:
-        for (int i = 0; i < deviceMaxCount; ++i)
-            if (deviceTable[i])
-                deviceTable[i]->CommitProfileSelection(true);
-        KeepAliveTick(-1);
+        ApplyChanges();
         break;
     case kHelp:
     case kWeb: ShellOpen(MakerWebSite()); break;
@@ -90,12 +111,7 @@ void TForm1::MainSkinButton(int action, int tab)
     }
     case kDeviceSelectPopup: PopupDeviceSelect(); break;
     case kResetDefault: ResetDefaultClicked(); break;
-    case kReset:
-        for (int i = 0; i < deviceMaxCount; ++i)
-            if (deviceTable[i])
-                deviceTable[i]->DiscardChanges(false);
-        SelectDevice(currentDevice, true);
-        break;
+    case kReset: DiscardChanges(); break;
     case kImport: exchange_.ImportClicked(); break;
     case kExport: exchange_.ExportClicked(); break;
     case kLightSync: RunLightSync(); break;

@@ -5,6 +5,7 @@
 #include "skin/Skin.h"
 #include "skin/SkinKinds.h"
 #include "skin/UnitHint.h"
+#include "texts/DesktopTexts.h"
 #include "texts/TextTables.h"
 #include "update/FormUpdate.h"
 #include "util/ProcessState.h"
@@ -137,6 +138,26 @@ bool TUpdateRun::Confirm(TClassDevice* device, int version)
     return ShowMessageBox(kMessageSkin, message, device->GetDisplayName(), QString()) == MESSAGE_CONFIRM;
 }
 
+bool TUpdateRun::SettleUnappliedChanges(TClassDevice* device)
+{
+    if (!changes_.present || !changes_.present())
+        return true;
+    const QString title = device->GetDisplayName();
+    if (ShowMessageBox(kMessageSkin, GetDesktopText(DesktopText::UnappliedChangesApply), title, QString()) ==
+        MESSAGE_CONFIRM) {
+        if (changes_.apply)
+            changes_.apply();
+        return true;
+    }
+    if (ShowMessageBox(kMessageSkin, GetDesktopText(DesktopText::UnappliedChangesDiscard), title, QString()) ==
+        MESSAGE_CONFIRM) {
+        if (changes_.discard)
+            changes_.discard();
+        return true;
+    }
+    return false;
+}
+
 void TUpdateRun::Download(TClassDevice* device, const FirmwareImage& image, TSkin* sink, const QString& stateElement,
                           const QString& progressElement)
 {
@@ -181,6 +202,8 @@ int TUpdateRun::RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, 
             pathEdit->setCursorPosition(int(shown.size()));
         }
         if (result == 0 && !(useOffered && !confirmOffered) && !Confirm(device, version))
+            result = 1;
+        else if (result == 0 && !SettleUnappliedChanges(device))
             result = 1;
         else if (result == 0)
             Download(device, *image, sink, state, progress);

@@ -18,6 +18,14 @@ public:
     explicit TUpdateRun(QWidget* window) : window_(window) {}
     // Disables (false) and re-enables the main window around a download.
     void SetUiSwitch(std::function<void(bool enabled)> setUiEnabled) { setUiEnabled_ = std::move(setUiEnabled); }
+    // Edits not applied yet, which the keyboard's restart after an update
+    // would drop: whether there are any, and the main window's "Apply" and "Reset".
+    struct UnappliedChanges {
+        std::function<bool()> present;
+        std::function<void()> apply;
+        std::function<void()> discard;
+    };
+    void SetUnappliedChanges(UnappliedChanges changes) { changes_ = std::move(changes); }
 
     // --- progress sink ---
     void SetProgressSink(TSkin* sink, const QString& stateElement, const QString& progressElement);
@@ -43,11 +51,14 @@ public:
 private:
     QString ChooseFirmwareFile(TClassDevice* device);
     bool Confirm(TClassDevice* device, int version);
+    // Asks to apply or discard unapplied edits; false: the update is called off.
+    bool SettleUnappliedChanges(TClassDevice* device);
     void Download(TClassDevice* device, const FirmwareImage& image, TSkin* sink, const QString& stateElement,
                   const QString& progressElement);
 
     QWidget* window_;
     std::function<void(bool)> setUiEnabled_;
+    UnappliedChanges changes_;
     TSkin* sinkPage_ = nullptr;
     QString sinkStateElement_;
     QString sinkProgressElement_;

@@ -24,6 +24,8 @@ void LinkUpdateWindow(TForm1& form, TFormUpdate& window)
     };
     window.SetHooks(std::move(hooks));
     form.Updates().SetUiSwitch([&form](bool enabled) { form.SetUiEnabled(enabled); });
+    form.Updates().SetUnappliedChanges({[&form] { return form.HasUnappliedChanges(); },
+                                        [&form] { form.ApplyChanges(); }, [&form] { form.DiscardChanges(); }});
     if (QAction* item = form.Tray().CheckUpdateItem())
         QObject::connect(item, &QAction::triggered, &window, [&window] {
             if (!window.isVisible())

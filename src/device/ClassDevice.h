@@ -128,6 +128,8 @@ public:
     virtual QString FirmwareFileMask() = 0;
     virtual QString FirmwareIdentity() = 0;
     virtual bool ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber) = 0;
+    // Edits not applied yet, which the device's next attach would drop.
+    virtual bool HasUnappliedChanges() { return false; }
 
     // --- non-virtual operations ---
     bool SendCommand(int command, int parameter, const uint8_t* data, int length);

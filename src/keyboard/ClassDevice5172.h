@@ -90,6 +90,8 @@ public:
     bool ParseFirmwareFileName(const QString& name, int& version, uint32_t& secondNumber) override;
     // Offers the built-in image.
     void ResetFirmwareImage() override;
+    // Another profile chosen, or a record that differs from its file.
+    bool HasUnappliedChanges() override { return selectedProfile != activeProfile || profiles_.DifferFromFiles(); }
 
     // --- commands and transfers ---
     // One command; EndWrite, EndPreview and ResetProfile first clear lockKeyOverrides.

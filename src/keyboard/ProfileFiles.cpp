@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
+#include <memory>
 
 const char kProfileFileExtension[] = ".VX70LUM";
 const char kProfileFileTypeName[] = "VX70LUM Profile";
@@ -42,6 +43,14 @@ bool ReadRecordFile(const QString& path, ProfileRecord& record)
         return false;
     record = buffer;
     return true;
+}
+
+void RefreshRecordSums(ProfileRecord& record)
+{
+    UpdateBlockSum(record.deviceSettings);
+    UpdateBlockSum(record.keyColourMap);
+    RebuildSlotImages(record);
+    UpdateRecordSum(record);
 }
 
 bool WriteRecordFile(const QString& path, ProfileRecord& record)
@@ -113,12 +122,25 @@ void KeyboardProfiles::SaveProfiles(int index)
 
 void KeyboardProfiles::RefreshSums()
 {
-    for (auto& record : records) {
-        UpdateBlockSum(record.deviceSettings);
-        UpdateBlockSum(record.keyColourMap);
-        RebuildSlotImages(record);
-        UpdateRecordSum(record);
+    for (auto& record : records)
+        RefreshRecordSums(record);
+}
+
+bool KeyboardProfiles::DifferFromFiles() const
+{
+    // Sums and slot images follow the data only when applied: compare both sides refreshed.
+    auto edited = std::make_unique<ProfileRecord>();
+    auto stored = std::make_unique<ProfileRecord>();
+    for (int i = 0; i < kProfileCount; ++i) {
+        if (!ReadRecordFile(ProfileFileName(i), *stored))
+            return true;
+        *edited = records[i];
+        RefreshRecordSums(*edited);
+        RefreshRecordSums(*stored);
+        if (std::memcmp(edited.get(), stored.get(), sizeof(ProfileRecord)) != 0)
+            return true;
     }
+    return false;
 }
 
 bool KeyboardProfiles::ExportProfile(int index, const QString& path)

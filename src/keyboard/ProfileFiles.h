@@ -44,6 +44,8 @@ public:
     void LoadProfiles(int index);
     void SaveProfiles(int index);
     void RefreshSums();
+    // Whether a record holds edits its file does not (or a file cannot be read).
+    bool DifferFromFiles() const;
 
     // index < 0: the selected profile.
     bool ExportProfile(int index, const QString& path);

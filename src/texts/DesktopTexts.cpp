@@ -67,6 +67,13 @@ constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
      "然后运行“sudo udevadm trigger”或重新登录。",
      "已插入 VX70LUM 鍵盤，但目前使用者無權開啟它。請安裝 udev 規則 70-vx70lum.rules（套件會自動安裝），"
      "然後執行「sudo udevadm trigger」或重新登入。"},
+    {"Some changes have not been applied yet. The update restarts the keyboard, and changes not applied "
+     "are lost.\nApply them before the update?",
+     "有尚未应用的更改。更新会重新启动键盘，未应用的更改将会丢失。\n是否在更新前应用这些更改？",
+     "有尚未套用的變更。更新會重新啟動鍵盤，未套用的變更將會遺失。\n是否在更新前套用這些變更？"},
+    {"Update without them? The changes not applied are discarded.",
+     "不应用这些更改而继续更新？未应用的更改将被放弃。",
+     "不套用這些變更而繼續更新？未套用的變更將被捨棄。"},
 }};
 
 int ActiveTableTag()

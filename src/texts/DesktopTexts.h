@@ -12,6 +12,8 @@ enum class DesktopText {
     DataFileNotSaved,   // %1: the file
     AccessTitle,
     AccessDenied,
+    UnappliedChangesApply,   // asked before a firmware update
+    UnappliedChangesDiscard, // asked when the first answer was no
     Count
 };
 

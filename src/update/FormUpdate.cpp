@@ -171,6 +171,8 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     EditLocalFirmwareName->setVisible(false);
     listPage_.reset();
     progressPage_.reset();
+    // What ran here may have changed what is pending.
+    CountPendingUpdates();
     if (hooks_.setShellHookActive)
         hooks_.setShellHookActive(true);
     NoteDialogOpen(false);

@@ -91,6 +91,8 @@ int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool use
     const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, page, confirmOffered, useOffered,
                                                 kProgressBar, kState);
     runActive_ = false;
+    // The keyboard came back during the run, when counting was held off.
+    CountPendingUpdates();
     // The keyboard's re-attach brings the main window up; the result stays on top.
     raise();
     activateWindow();

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "app/FileDialog.h"
 #include "app/UpdateWindowLink.h"
+#include "dialogs/FormEdit.h"
 #include "keyboard/BuiltinFirmware.h"
 #include "keyboard/FirmwareImage.h"
 #include "skin/SkinKinds.h"
@@ -28,6 +29,7 @@ class UpdateWindowTest : public MainWindowTest {
 protected:
     void TearDown() override
     {
+        SetFormEditTestHook(nullptr);
         TFormUpdate::SetTestHook(nullptr);
         FormUpdate()->SetHooks({});
         MainWindowTest::TearDown();
@@ -190,6 +192,115 @@ TEST_F(UpdateWindowTest, UpdateButtonAsksFirstDecliningClosesAndAGoAheadStaysOpe
     });
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith("\n\n(FW: 1.05)"));
+    EXPECT_EQ(keyboard().firmwareVersion, 0x0105);
+}
+
+TEST_F(UpdateWindowTest, AfterAnUpdateByUpdateButtonTheBadgeGoesAndUpdateToolOffersAFile)
+{
+    StartLinked();
+    ASSERT_EQ(Caption(page(), "Update Tool"), "1");
+    SetMessageBoxTestHook([](TFormHint* box) { box->done(MESSAGE_CONFIRM); });
+    WithUpdateWindow("Update Button", [&](TFormUpdate* w) {
+        TSkin* progress = w->ProgressPage();
+        ASSERT_TRUE(PumpUntil([&] { return IsButtonEnabled(progress, "Close"); }, 20s));
+        ASSERT_EQ(Caption(progress, "Caption State"), "Firmware update is successful.");
+        // The keyboard came back during the run: the main window counts it again at once.
+        EXPECT_EQ(Caption(page(), "Update Tool"), "");
+        EXPECT_FALSE(FindButton(page(), "Update Tool")->hintText.contains(kRowOne));
+        ASSERT_TRUE(ClickProgress(w, "Close"));
+    });
+    EXPECT_EQ(keyboard().firmwareVersion, 0x0105);
+    EXPECT_EQ(Caption(page(), "Update Tool"), "");
+    EXPECT_FALSE(IsButtonEnabled(page(), "Update Button"));
+
+    bool offeredAFile = false;
+    WithUpdateWindow("Update Tool", [&](TFormUpdate* w) {
+        offeredAFile = w->ProgressPageShown() && w->LocalFileMode() && IsButtonEnabled(w->ProgressPage(), "Borwse");
+        ASSERT_TRUE(ClickProgress(w, "Close"));
+    });
+    EXPECT_TRUE(offeredAFile) << "nothing is pending, so the file page opens";
+}
+
+// The name of profile 1 as its file holds it.
+QString StoredProfileName(int profile)
+{
+    const std::optional<QByteArray> bytes = ReadWholeFile(ProfileFileName(profile));
+    if (!bytes || bytes->size() != qsizetype(sizeof(ProfileRecord)))
+        return QStringLiteral("<unreadable>");
+    return reinterpret_cast<const ProfileRecord*>(bytes->constData())->profileName.Text();
+}
+
+TEST_F(UpdateWindowTest, UnappliedEditsAreAppliedDiscardedOrKeepTheUpdateFromStarting)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> answers; // to the questions, in turn
+        bool updates;
+        QString storedName; // of profile 1 after the run
+        QString shownName;
+    };
+    const QString renamed = QStringLiteral("Renamed");
+    const QString original = QStringLiteral("PROFILE1");
+    const std::vector<Case> cases = {
+        {"apply", {MESSAGE_CONFIRM}, true, renamed, renamed},
+        {"discard", {MESSAGE_CANCEL, MESSAGE_CONFIRM}, true, original, original},
+        {"cancel", {MESSAGE_CANCEL, MESSAGE_CANCEL}, false, original, renamed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        QDir(configDir).removeRecursively();
+        StartLinked();
+        ASSERT_EQ(keyboard().activeProfile, 0);
+        // The user renames the active profile and does not apply it.
+        SetFormEditTestHook([&](TFormEdit* f) {
+            QApplication::setActiveWindow(f);
+            ClickElement(f->page(), f->page()->image, QStringLiteral("Profile1"));
+            f->NameEdit()->setText(renamed);
+            ClickElement(f->page(), f->page()->image, QStringLiteral("Ok"));
+        });
+        ASSERT_TRUE(Click("Profile Management"));
+        ASSERT_EQ(keyboard().Profiles().records[0].profileName.Text(), renamed);
+        ASSERT_EQ(StoredProfileName(0), original);
+
+        QStringList asked;
+        size_t answered = 0;
+        SetMessageBoxTestHook([&](TFormHint* box) {
+            asked << FindButton(box->page(), "Caption Message")->caption;
+            box->done(answered < c.answers.size() ? c.answers[answered++] : MESSAGE_CANCEL);
+        });
+        const size_t before = emulator().Traffic().size();
+        WithUpdateWindow("Update Tool", [&](TFormUpdate* w) {
+            ASSERT_TRUE(ClickList(w, "DeviceSel1"));
+            ASSERT_TRUE(ClickList(w, "Update"));
+            ASSERT_TRUE(ClickProgress(w, "Close"));
+        });
+        SetMessageBoxTestHook(nullptr);
+        ASSERT_FALSE(asked.isEmpty()) << "nothing was asked";
+        EXPECT_TRUE(asked[0].startsWith("Some changes have not been applied yet."));
+        EXPECT_EQ(asked.size(), qsizetype(c.answers.size()));
+        EXPECT_EQ(LoaderReports(before) > 0, c.updates);
+        EXPECT_EQ(keyboard().firmwareVersion == 0x0105, c.updates);
+        EXPECT_EQ(StoredProfileName(0), c.storedName);
+        EXPECT_EQ(keyboard().Profiles().records[0].profileName.Text(), c.shownName);
+        EXPECT_EQ(Caption(page(), "Profile Select"), c.shownName);
+    }
+}
+
+TEST_F(UpdateWindowTest, WithNothingUnappliedTheUpdateAsksNothing)
+{
+    StartLinked();
+    QStringList asked;
+    SetMessageBoxTestHook([&](TFormHint* box) {
+        asked << FindButton(box->page(), "Caption Message")->caption;
+        box->done(MESSAGE_CANCEL);
+    });
+    WithUpdateWindow("Update Tool", [&](TFormUpdate* w) {
+        ASSERT_TRUE(ClickList(w, "DeviceSel1"));
+        ASSERT_TRUE(ClickList(w, "Update"));
+        ASSERT_TRUE(ClickProgress(w, "Close"));
+    });
+    EXPECT_TRUE(asked.isEmpty()) << asked.join('|').toStdString();
     EXPECT_EQ(keyboard().firmwareVersion, 0x0105);
 }
 
