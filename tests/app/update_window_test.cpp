@@ -202,8 +202,8 @@ TEST_F(UpdateWindowTest, AfterAnUpdateByUpdateButtonTheBadgeGoesAndUpdateToolOff
     SetMessageBoxTestHook([](TFormHint* box) { box->done(MESSAGE_CONFIRM); });
     WithUpdateWindow("Update Button", [&](TFormUpdate* w) {
         TSkin* progress = w->ProgressPage();
-        ASSERT_TRUE(PumpUntil([&] { return IsButtonEnabled(progress, "Close"); }, 20s));
-        ASSERT_EQ(Caption(progress, "Caption State"), "Firmware update is successful.");
+        ASSERT_TRUE(PumpUntil([&] { return Caption(progress, "Caption State") == "Firmware update is successful."; }, 20s));
+        ASSERT_TRUE(PumpUntil([&] { return IsButtonEnabled(progress, "Close"); }, 5s));
         // The keyboard came back during the run: the main window counts it again at once.
         EXPECT_EQ(Caption(page(), "Update Tool"), "");
         EXPECT_FALSE(FindButton(page(), "Update Tool")->hintText.contains(kRowOne));
