@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <iterator>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -52,42 +53,46 @@ QString ExecutablePathOf(pid_t pid)
     return ReadLink(link);
 }
 
+QStringList ScriptCandidates(const QByteArray& commandLine, const QString& folder)
+{
+    const QList<QByteArray> args = commandLine.split('\0');
+    QStringList names;
+    for (qsizetype i = 1; i <= 2 && i < args.size(); ++i) {
+        if (args[i].isEmpty() || args[i].startsWith('-'))
+            continue;
+        const QString name = QString::fromLocal8Bit(args[i]);
+        if (name.startsWith(u'/'))
+            names << QDir::cleanPath(name);
+        else if (!folder.isEmpty())
+            names << QDir::cleanPath(folder + u'/' + name);
+    }
+    return names;
+}
+
 QString ScriptPathOf(pid_t pid)
 {
     if (pid <= 0)
         return {};
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/cmdline", int(pid));
-    const QList<QByteArray> args = ReadProcFile(path, 8192).split('\0');
-    QString folder;
-    for (qsizetype i = 1; i <= 2 && i < args.size(); ++i) {
-        if (args[i].isEmpty() || args[i].startsWith('-'))
-            continue;
-        QString name = QString::fromLocal8Bit(args[i]);
-        if (!name.startsWith(u'/')) {
-            if (folder.isNull()) {
-                std::snprintf(path, sizeof path, "/proc/%d/cwd", int(pid));
-                folder = ReadLink(path);
-            }
-            if (folder.isEmpty())
-                return {};
-            name = QDir::cleanPath(folder + u'/' + name);
-        }
+    const QByteArray commandLine = ReadProcFile(path, 8192);
+    std::snprintf(path, sizeof path, "/proc/%d/cwd", int(pid));
+    for (const QString& name : ScriptCandidates(commandLine, ReadLink(path)))
         if (StartsWithShebang(name))
             return name;
-    }
     return {};
 }
 
-pid_t LastCreatedPid()
+pid_t LastCreatedPidIn(const QByteArray& loadavg)
 {
     // "0.08 0.03 0.01 1/123 4567": the last field is the newest process id.
-    const QByteArray text = ReadProcFile("/proc/loadavg", 128).trimmed();
-    const qsizetype space = text.lastIndexOf(' ');
+    const QByteArray text = loadavg.trimmed();
     bool ok = false;
-    const long pid = text.mid(space + 1).toLong(&ok);
-    return ok && pid > 0 ? pid_t(pid) : -1;
+    const long pid = text.mid(text.lastIndexOf(' ') + 1).toLong(&ok);
+    return ok && pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid_t(pid) : -1;
 }
+
+pid_t LastCreatedPid() { return LastCreatedPidIn(ReadProcFile("/proc/loadavg", 128)); }
 
 std::vector<pid_t> RunningProcesses()
 {

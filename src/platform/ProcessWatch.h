@@ -2,6 +2,7 @@
 // Processes by their executable: the path of a process's program (or of the
 // script it runs), and the processes that appeared since the last look.
 #include <QString>
+#include <QStringList>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -18,6 +19,14 @@ QString ScriptPathOf(pid_t pid);
 // The id of the process created last in this pid namespace, or -1 when the
 // system does not say.
 pid_t LastCreatedPid();
+
+// What the two readers above take from /proc, on their own: the names a
+// command line (NUL-separated arguments) may run as a script, that is its
+// first two arguments that are not options, relative ones taken from
+// `folder` (none when the folder is unknown); and the newest process id of
+// /proc/loadavg's text, or -1.
+QStringList ScriptCandidates(const QByteArray& commandLine, const QString& folder);
+pid_t LastCreatedPidIn(const QByteArray& loadavg);
 
 // Finds processes that were not there at the previous look.
 class TProcessScan {

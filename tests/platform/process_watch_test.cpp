@@ -106,3 +106,34 @@ TEST(ProcessWatch, AScriptIsFoundBehindItsInterpreter)
     }
     EXPECT_EQ(ScriptPathOf(0), QString());
 }
+
+TEST(ProcessWatch, CommandLinesAndTheNewestIdAreReadAsTheKernelWritesThem)
+{
+    struct Case {
+        QByteArray commandLine;
+        QString folder;
+        QStringList names;
+    };
+    const QByteArray nul(1, '\0');
+    const std::vector<Case> cases = {
+        {"/bin/sh" + nul + "/opt/game.sh" + nul, "/home/u", {"/opt/game.sh"}},
+        {"/bin/sh" + nul + "game.sh" + nul, "/home/u", {"/home/u/game.sh"}},
+        {"/bin/sh" + nul + "../bin/./game.sh" + nul, "/home/u/x", {"/home/u/bin/game.sh"}},
+        {"/bin/sh" + nul + "game.sh" + nul, "", {}}, // the folder could not be read
+        {"/usr/bin/env" + nul + "-S" + nul + "/opt/tool.py" + nul, "/", {"/opt/tool.py"}},
+        {"/usr/bin/python3" + nul + "a.py" + nul + "b.py" + nul + "c.py" + nul, "/w", {"/w/a.py", "/w/b.py"}},
+        {"/usr/bin/sleep", "/w", {}},
+        {"", "/w", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptCandidates(c.commandLine, c.folder), c.names) << c.commandLine.toStdString();
+
+    struct IdCase {
+        QByteArray loadavg;
+        pid_t pid;
+    };
+    for (const IdCase& c : {IdCase{"0.08 0.03 0.01 1/123 4567\n", 4567}, IdCase{"0.00 0.00 0.00 1/1 1", 1},
+                            IdCase{"", -1}, IdCase{"0.1 0.2 0.3 1/2 x", -1}, IdCase{"1 2 3 4/5 0", -1},
+                            IdCase{"1 2 3 4/5 99999999999", -1}})
+        EXPECT_EQ(LastCreatedPidIn(c.loadavg), c.pid) << c.loadavg.toStdString();
+}
