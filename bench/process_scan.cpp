@@ -24,7 +24,25 @@ double ThreadCpuUs()
 }
 
 double fullLookUs = 0;
+double watcherLookUs = 0;
 size_t processCount = 0;
+
+// Benchmarks run several times while they settle: the figures of the last
+// run are printed once, beside the bar, when the program ends.
+struct Report {
+    ~Report()
+    {
+        if (fullLookUs <= 0)
+            return;
+        const double looksPerSecond = 1000.0 / TForegroundWatcher::kScanIntervalMs;
+        const double worstPercent = fullLookUs * looksPerSecond / 1e4;
+        std::printf("process scan: a full look %.0f us over %zu processes, a look as the watcher makes it %.1f us; "
+                    "%.0f looks a second cost at most %.4f%% of a core (bar < %.1f%%: %s); no program named: no "
+                    "look\n",
+                    fullLookUs, processCount, watcherLookUs, looksPerSecond, worstPercent, kBarPercent,
+                    worstPercent < kBarPercent ? "holds" : "FAILS");
+    }
+} report;
 
 // Listing /proc and taking the processes as known: what a look costs when a
 // process was created since the previous one.
@@ -55,14 +73,8 @@ void BM_WatcherLook(benchmark::State& state)
         benchmark::DoNotOptimize(scan.NewProcesses());
         ++looks;
     }
-    const double lookUs = (ThreadCpuUs() - start) / double(looks);
-    state.counters["cpu_us"] = lookUs;
-    const double looksPerSecond = 1000.0 / TForegroundWatcher::kScanIntervalMs;
-    const double worstPercent = fullLookUs * looksPerSecond / 1e4;
-    std::printf("process scan: a full look %.0f us over %zu processes, a look as the watcher makes it %.1f us; "
-                "%.0f looks a second cost at most %.4f%% of a core (bar < %.1f%%: %s); no program named: no look\n",
-                fullLookUs, processCount, lookUs, looksPerSecond, worstPercent, kBarPercent,
-                worstPercent < kBarPercent ? "holds" : "FAILS");
+    watcherLookUs = (ThreadCpuUs() - start) / double(looks);
+    state.counters["cpu_us"] = watcherLookUs;
 }
 BENCHMARK(BM_WatcherLook)->Unit(benchmark::kMicrosecond);
 
