@@ -12,6 +12,13 @@ enum class DesktopText {
     DataFileNotSaved,   // %1: the file
     AccessTitle,
     AccessDenied,
+    NoKeyboardTitle,
+    NoKeyboardCable,      // nothing plugged in
+    NoKeyboardAccess,     // plugged in, but this user may not open it
+    NoKeyboardReopenTray,
+    NoKeyboardReopen,     // no tray
+    TrayLightsOff,
+    TrayLightsOffWhenLocked,
     Count
 };
 
