@@ -630,3 +630,23 @@ TEST(CommandLine, SaysWhyNotWithoutAnInstanceOrAnEmulator)
     first->kill();
     first->waitForFinished();
 }
+
+// Without a session bus the program runs as before and says so once.
+TEST(SessionBus, MissingBusIsSaidOnceAndTheProgramRuns)
+{
+    ProgramCopy copy;
+    const QString nowhere = copy.Folder() + "/no-bus";
+    auto first = copy.Start({"Simulate", "Hide"}, [&nowhere](QProcessEnvironment& env) {
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere);
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*first, log, "started")) << log.constData();
+    auto second = copy.Start({"profile", "2"});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().constData();
+    WaitForOutput(*first, log, "never printed", 300);
+    EXPECT_EQ(log.count("session bus interface com.talvenor.vx70lum is unavailable"), 1) << log.constData();
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->kill();
+    first->waitForFinished();
+}
