@@ -289,4 +289,39 @@ TEST_F(BusTest, ScreenLockTurnsTheLightsOffOnlyWhenTheTrayItemIsOn)
     EXPECT_EQ(ReadIniNumber(configDir + "config_main.ini", "Setting", "LightsOffWhenLocked", -1, false), 0);
 }
 
+TEST_F(BusTest, TrayItemsActivateProfilesAndTurnTheLightsOff)
+{
+    Start();
+    ASSERT_TRUE(PumpUntil([this] { return keyboard().ready; }, std::chrono::seconds(3)));
+    Settle();
+    const QList<QAction*> profiles = form->Tray().ProfileItems();
+    ASSERT_EQ(profiles.size(), 5);
+    for (int j = 0; j < 5; ++j)
+        EXPECT_EQ(profiles[j]->text(), QString("PROFILE%1").arg(j + 1));
+    EXPECT_TRUE(profiles[keyboard().activeProfile]->isChecked());
+
+    ClickTrayItem(form->TrayMenu(), profiles[1]);
+    EXPECT_EQ(keyboard().activeProfile, 1);
+    ASSERT_TRUE(PumpUntil([&] { return profiles[1]->isChecked(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE2");
+
+    const int stored = StoredBrightness(emulator());
+    QAction* lightsOff = form->Tray().LightsOffItem();
+    ClickTrayItem(form->TrayMenu(), lightsOff);
+    EXPECT_EQ(ShownBrightness(emulator()), 0);
+    EXPECT_EQ(StoredBrightness(emulator()), stored);
+    ASSERT_TRUE(PumpUntil([&] { return lightsOff->isChecked(); }, std::chrono::seconds(3)));
+    ClickTrayItem(form->TrayMenu(), lightsOff);
+    EXPECT_EQ(ShownBrightness(emulator()), stored);
+    ASSERT_TRUE(PumpUntil([&] { return !lightsOff->isChecked(); }, std::chrono::seconds(3)));
+
+    // Refused (an update runs): the click changes nothing and its mark goes back.
+    SetFirmwareUpdateRunning(true, &keyboard());
+    ClickTrayItem(form->TrayMenu(), profiles[3]);
+    SetFirmwareUpdateRunning(false, nullptr);
+    EXPECT_EQ(keyboard().activeProfile, 1);
+    EXPECT_TRUE(profiles[1]->isChecked());
+    EXPECT_FALSE(profiles[3]->isChecked());
+}
+
 #include "bus_service_test.moc"
