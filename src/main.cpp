@@ -1,5 +1,6 @@
 // Process entry: the application object, the windows in their fixed order,
 // the start step, then the event loop until Exit.
+#include "app/InstanceCommands.h"
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
@@ -23,6 +24,11 @@ int main(int argc, char** argv)
     const StartOptions words = ParseStartOptions(RawArguments(argc, argv).mid(1));
     if (AnswerInformationRequest(words))
         return 0;
+    // `vx70lum profile next` and the like go to the running copy and end.
+    if (const QStringList raw = RawArguments(argc, argv).mid(1); !raw.isEmpty() && IsInstanceCommandWord(raw[0])) {
+        QCoreApplication client(argc, argv);
+        return RunInstanceCommandClient(raw);
+    }
     // Destroy only asks the running copy to end, so it works from a text console too.
     const bool showsWindows = !words.destroy;
     if (showsWindows && LacksXServer(CurrentDisplayEnvironment()))

@@ -1,18 +1,20 @@
 #include "app/InstanceProtocol.h"
 
-#include <QDataStream>
+#include "app/InstanceWire.h"
+
 #include <QDir>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QFile>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-constexpr int kMessageBytes = 10;
 constexpr int kConnectTimeoutMs = 500;
+// An apply over a slow or stalled keyboard waits for several replies.
+constexpr int kCommandReplyTimeoutMs = 60000;
 
 // The per-user runtime folder, which Qt creates with mode 0700 and whose owner
 // it checks, also when XDG_RUNTIME_DIR is unset. Never a folder every user can
@@ -37,23 +39,6 @@ QString OwnershipProblem(const QString& path, bool isFolder)
     return {};
 }
 
-QByteArray Encode(const InstanceMessage& message)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << message.message << message.wParam << message.lParam;
-    return bytes;
-}
-
-InstanceMessage Decode(const QByteArray& bytes)
-{
-    InstanceMessage message;
-    QDataStream in(bytes);
-    in.setByteOrder(QDataStream::LittleEndian);
-    in >> message.message >> message.wParam >> message.lParam;
-    return message;
-}
 } // namespace
 
 QString InstanceLockPath() { return InstanceDir() + QStringLiteral("/vx70lum-%1.lock").arg(::getuid()); }
@@ -81,76 +66,52 @@ bool IsPeerOfThisUser(qintptr socketDescriptor)
         length == sizeof peer && peer.uid == ::getuid();
 }
 
-bool SendInstanceMessage(const InstanceMessage& message)
+namespace {
+// A connected socket to the running instance of this user, or null.
+std::unique_ptr<QLocalSocket> ConnectToInstance()
 {
     if (!InstanceFilesProblem().isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(InstanceSocketName());
-    if (!socket.waitForConnected(kConnectTimeoutMs))
-        return false;
-    if (!IsPeerOfThisUser(socket.socketDescriptor())) {
-        socket.abort();
-        return false;
+        return nullptr;
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(InstanceSocketName());
+    if (!socket->waitForConnected(kConnectTimeoutMs))
+        return nullptr;
+    if (!IsPeerOfThisUser(socket->socketDescriptor())) {
+        socket->abort();
+        return nullptr;
     }
-    socket.write(Encode(message));
-    const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
+    return socket;
+}
+} // namespace
+
+bool SendInstanceMessage(const InstanceMessage& message)
+{
+    const auto socket = ConnectToInstance();
+    if (!socket)
+        return false;
+    socket->write(instance_wire::EncodeMessage(message));
+    const bool sent = socket->waitForBytesWritten(kConnectTimeoutMs);
+    socket->disconnectFromServer();
     return sent;
 }
 
-InstanceGuard::InstanceGuard()
-    : lock_(InstanceLockPath())
+bool SendInstanceCommand(const QStringList& words, InstanceReply& reply)
 {
-    lock_.setStaleLockTime(0); // a lock of a dead process is stale at once
-}
-
-InstanceGuard::~InstanceGuard()
-{
-    if (server_)
-        server_->close();
-    lock_.unlock();
-}
-
-bool InstanceGuard::TryBecomeInstance() { return InstanceFilesProblem().isEmpty() && lock_.tryLock(0); }
-
-qint64 InstanceGuard::RunningInstancePid() const
-{
-    qint64 pid = 0;
-    QString host, app;
-    return lock_.getLockInfo(&pid, &host, &app) ? pid : 0;
-}
-
-bool InstanceGuard::Listen()
-{
-    if (!InstanceFilesProblem().isEmpty())
+    const auto socket = ConnectToInstance();
+    if (!socket)
         return false;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(InstanceSocketName()); // left by a crashed instance; we hold the lock
-    if (!server_->listen(InstanceSocketName()))
+    socket->write(instance_wire::EncodeCommand(words));
+    if (!socket->waitForBytesWritten(kConnectTimeoutMs))
         return false;
-    connect(server_, &QLocalServer::newConnection, this, &InstanceGuard::OnNewConnection);
-    return true;
-}
-
-void InstanceGuard::OnNewConnection()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!IsPeerOfThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // Only whole messages count; anything else is dropped with the
-            // connection. Each is handled from the event loop, not from inside
-            // the socket's handler, because handling may pump events.
-            while (socket->bytesAvailable() >= kMessageBytes) {
-                const InstanceMessage message = Decode(socket->read(kMessageBytes));
-                QMetaObject::invokeMethod(this, [this, message] { emit MessageReceived(message); }, Qt::QueuedConnection);
-            }
-        });
+    QByteArray received;
+    QElapsedTimer waited;
+    waited.start();
+    while (!instance_wire::DecodeReply(received, reply)) {
+        const qint64 left = kCommandReplyTimeoutMs - waited.elapsed();
+        if (left <= 0 || (!socket->waitForReadyRead(int(left)) && socket->bytesAvailable() == 0))
+            return false;
+        received += socket->readAll();
     }
+    socket->disconnectFromServer();
+    return true;
 }

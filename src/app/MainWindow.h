@@ -37,6 +37,10 @@ class TSkin;
 class TSkinImage;
 class TBalloonHint;
 class TForegroundWatcher;
+class TKeyboardOperations;
+class TBusService;
+class TNoKeyboardWindow;
+struct InstanceReply;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -226,6 +230,14 @@ public:
     bool SetMenuHandlers(QMenu* menu, bool measure) { return tray_->SetMenuHandlers(menu, measure); }
     void DeleteUserData();
 
+    // --- reaching the program from the desktop (bus, command line, tray) ---
+    TKeyboardOperations& Operations() const { return *operations_; }
+    TNoKeyboardWindow* NoKeyboardWindow() const { return noKeyboardWindow_; }
+    // The main window when a keyboard is there, otherwise the no-keyboard window.
+    void ShowWindowOrNotice();
+    // Something the bus and the tray show may have changed.
+    void NoteKeyboardStateChange();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
@@ -248,12 +260,22 @@ private:
     void PopupDeviceSelect();
     void ResetDefaultClicked();
     void InstallEditorHooks();
+    void CreateOperations();
+    void StartDesktopReach();
+    void ShowNoKeyboardWindow();
+    void RefreshTrayKeyboardItems();
+    void TellTrayResult(bool ok, const QString& message);
+    InstanceReply OnInstanceCommand(const QStringList& words);
 
     StartOptions options_;
     std::unique_ptr<InstanceGuard> instance_;
     bool terminate_ = false;
     THidController* hidController_ = nullptr;
     KeyboardEmulator* simulatedKeyboard_ = nullptr;
+    TClassDevice5172* keyboard_ = nullptr; // made by the device factory
+    TKeyboardOperations* operations_ = nullptr;
+    TBusService* bus_ = nullptr;
+    TNoKeyboardWindow* noKeyboardWindow_ = nullptr;
     TSkinImage* Image1 = nullptr;
     TMainSkinLayout mainLayout_;
     std::vector<std::unique_ptr<TKeyboardPages>> windowSides_;
@@ -275,3 +297,5 @@ private:
 
 // The main window of the process, once constructed.
 TForm1* Form1();
+// A profile's title (0-based): the name the user gave it, or "PROFILE" and its number.
+QString ProfileTitle(TClassDevice* device, int profile);

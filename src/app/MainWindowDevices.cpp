@@ -1,6 +1,7 @@
 // Device attach and detach, input dispatch and device selection of the main window.
 #include "app/DesktopNotices.h"
 #include "app/MainWindow.h"
+#include "app/NoKeyboardWindow.h"
 #include "device/HidapiController.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ClassDevice5172.h"
@@ -25,6 +26,7 @@ std::vector<DeviceFactory> TForm1::DeviceFactories()
     return {[this] {
         auto keyboard = std::make_unique<TClassDevice5172>();
         AttachKeyboardPages(*keyboard);
+        keyboard_ = keyboard.get();
         return keyboard;
     }};
 }
@@ -91,6 +93,7 @@ void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByte
     if (!appStarted || IsTerminating())
         return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(report.constData());
+    NoteKeyboardStateChange();
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(report.size()), bytes))
             return;
@@ -135,7 +138,11 @@ void TForm1::HidCtrlDeviceChange()
             } else {
                 if (firstNew >= 0)
                     SelectDevice(firstNew, false);
-                ShowMainWindow(showAtStart, true);
+                // The no-keyboard window turns into the main window.
+                const bool noticeShown = noKeyboardWindow_ && noKeyboardWindow_->isVisible();
+                ShowMainWindow(showAtStart || noticeShown, true);
+                if (noticeShown && isVisible())
+                    noKeyboardWindow_->hide();
                 showAtStart = false;
             }
         }
@@ -146,6 +153,7 @@ void TForm1::HidCtrlDeviceChange()
         UpdateTrayState(-1);
         close();
     }
+    NoteKeyboardStateChange();
     FormUpdate()->CountPendingUpdates();
     if (hidController_ && KeyboardLockedOut(*hidController_))
         TellKeyboardAccessDenied();

@@ -1,6 +1,7 @@
 // The process frame of the main window: construction, the single-instance
 // rule, the start step, closing and destruction.
 #include "app/DesktopNotices.h"
+#include "app/KeyboardOperations.h"
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
 #include "texts/Language.h"
@@ -53,11 +54,26 @@ TForm1::TForm1(const StartOptions& options)
     Image1 = new TSkinImage(this);
     if (exeDir.isEmpty()) // tests and tools set the folders themselves
         InitProgramFolders();
-    tray_ = std::make_unique<TTrayMenus>(this, TTrayMenus::Hooks{[this] { ShowMainWindow(true, false); },
-                                                                 [this] {
-                                                                     tag = 1;
-                                                                     close();
-                                                                 }});
+    CreateOperations();
+    TTrayMenus::Hooks trayHooks;
+    trayHooks.showWindow = [this] { ShowMainWindow(true, false); };
+    trayHooks.exit = [this] {
+        tag = 1;
+        close();
+    };
+    trayHooks.activateProfile = [this](int profile) {
+        const OperationResult result = operations_->ActivateProfile(profile + 1);
+        TellTrayResult(result.ok(), result.message);
+    };
+    trayHooks.setLightsOff = [this](bool off) {
+        const OperationResult result = operations_->SetLights(!off);
+        TellTrayResult(result.ok(), result.message);
+    };
+    trayHooks.setLightsOffWhenLocked = [this](bool on) {
+        operations_->SetLightsOffWhenLocked(on);
+        TellTrayResult(true, QString());
+    };
+    tray_ = std::make_unique<TTrayMenus>(this, std::move(trayHooks));
     tray_->LoadIcons(exeDir);
 
     TimerLightSyncSetTickCount = new QTimer(this);
@@ -100,6 +116,7 @@ bool TForm1::SingleInstanceCheckAndInit()
         return false; // nothing runs: this process only ends
     QCoreApplication::setApplicationName(kApplicationTitle);
     connect(instance_.get(), &InstanceGuard::MessageReceived, this, &TForm1::OnInstanceMessage);
+    instance_->SetCommandHandler([this](const QStringList& words) { return OnInstanceCommand(words); });
     if (!instance_->Listen())
         qCWarning(lcApp) << "instance socket unavailable: a second start cannot reach this one";
     return Initialise();
@@ -143,6 +160,9 @@ bool TForm1::Initialise()
         return false;
     }
     tray_->CreateTrayIcon();
+    // Without a tray the window has a task-bar entry, so minimising it keeps it reachable.
+    if (!tray_->HasTrayIcon())
+        setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     UpdateTrayState(0);
     if (!BuildMainLayout()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
@@ -164,6 +184,7 @@ void TForm1::PostCreateStart()
         hidController_->Enumerate();
     HidCtrlDeviceChange();
     tray_->Start();
+    StartDesktopReach();
     TimerLightSyncSetTickCount->start(kKeepAliveMs);
     // Building the pages decoded many page-sized pictures; give the freed
     // buffers back instead of keeping them in the heap for the life of the tray.
@@ -184,7 +205,7 @@ void TForm1::OnInstanceMessage(const InstanceMessage& message)
     } else if (message.message == WM_INSTANCE_SHOW && message.wParam == MESSAGE_TOKEN) {
         qCDebug(lcApp) << "show requested by a second start";
         if (appStarted && appConstructed)
-            ShowMainWindow(true, false);
+            ShowWindowOrNotice();
     }
 }
 

@@ -26,6 +26,17 @@ constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
 
+QRect DesktopRect()
+{
+    QRect area;
+    for (const QScreen* screen : QGuiApplication::screens())
+        area = area.united(screen->geometry());
+    return area;
+}
+} // namespace
+
+QString MakerWebSite() { return QStringLiteral("https://") + kWebSite; }
+
 // A profile's title: the name the user gave it; a profile still under its
 // factory name (or none) shows "PROFILE" and its number in the interface language.
 QString ProfileTitle(TClassDevice* device, int profile)
@@ -38,16 +49,6 @@ QString ProfileTitle(TClassDevice* device, int profile)
     return name;
 }
 
-QRect DesktopRect()
-{
-    QRect area;
-    for (const QScreen* screen : QGuiApplication::screens())
-        area = area.united(screen->geometry());
-    return area;
-}
-} // namespace
-
-QString MakerWebSite() { return QStringLiteral("https://") + kWebSite; }
 
 // --- building the face ---
 
@@ -241,6 +242,7 @@ void TForm1::RefreshProfileMenu()
     tray_->RefreshProfileItems(selected, titles);
     const QString caption = selected >= 0 && selected < kProfileCount ? titles[selected] : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
+    NoteKeyboardStateChange();
 }
 
 void TForm1::SelectProfileOn(int profile, int device)
@@ -321,6 +323,7 @@ void TForm1::KeepAliveTick(int index)
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
     if (TimerLightSyncSetTickCount->isActive())
         TimerLightSyncSetTickCount->start();
+    NoteKeyboardStateChange();
 }
 
 // --- texts and font ---

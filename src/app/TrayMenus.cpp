@@ -4,10 +4,12 @@
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinMenu.h"
+#include "texts/DesktopTexts.h"
 #include "texts/Language.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
 
+#include <QActionGroup>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
@@ -19,6 +21,7 @@ constexpr int kTextProfile = 86;
 constexpr int kTextConfig = 5;
 constexpr int kTextCheckUpdate = 214;
 constexpr int kTextExit = 6;
+constexpr int kTrayProfileCount = 5;
 const QString kTrayHint = QStringLiteral("Talvenor Gaming Software");
 
 // A caption shown as typed: "&" is no accelerator, a lone "-" no separator.
@@ -86,6 +89,7 @@ void TTrayMenus::CreateMenus()
     trayMenu_ = new TSkinMenu(window_);
     configItem_ = trayMenu_->addAction(QString());
     trayMenu_->setDefaultAction(configItem_);
+    CreateKeyboardItems();
     updateSeparator_ = trayMenu_->addSeparator();
     checkUpdateItem_ = trayMenu_->addAction(QString());
     trayMenu_->addSeparator();
@@ -100,6 +104,56 @@ void TTrayMenus::CreateMenus()
     for (const LanguageMenuItem& item : BuildLanguageMenu())
         AddMenuItem(languageMenu_, item.caption, item.tag);
     profileMenu_ = new TSkinMenu(window_);
+}
+
+void TTrayMenus::CreateKeyboardItems()
+{
+    trayMenu_->addSeparator();
+    auto* group = new QActionGroup(trayMenu_);
+    for (int j = 0; j < kTrayProfileCount; ++j) {
+        QAction* item = trayMenu_->addAction(QString());
+        item->setCheckable(true);
+        item->setEnabled(false);
+        group->addAction(item);
+        QObject::connect(item, &QAction::triggered, trayMenu_, [this, j] {
+            if (hooks_.activateProfile)
+                hooks_.activateProfile(j);
+        });
+        profileItems_ << item;
+    }
+    trayMenu_->addSeparator();
+    lightsOffItem_ = trayMenu_->addAction(QString());
+    lightsOffItem_->setCheckable(true);
+    lightsOffItem_->setEnabled(false);
+    QObject::connect(lightsOffItem_, &QAction::triggered, trayMenu_, [this](bool checked) {
+        if (hooks_.setLightsOff)
+            hooks_.setLightsOff(checked);
+    });
+    offWhenLockedItem_ = trayMenu_->addAction(QString());
+    offWhenLockedItem_->setCheckable(true);
+    QObject::connect(offWhenLockedItem_, &QAction::triggered, trayMenu_, [this](bool checked) {
+        if (hooks_.setLightsOffWhenLocked)
+            hooks_.setLightsOffWhenLocked(checked);
+    });
+}
+
+void TTrayMenus::ShowKeyboardState(bool connected, int activeProfile, const QStringList& names, bool lightsOff,
+                                   bool offWhenLocked)
+{
+    for (int j = 0; j < profileItems_.size(); ++j) {
+        profileItems_[j]->setText(EscapeMenuText(names.value(j)));
+        profileItems_[j]->setChecked(j == activeProfile);
+        profileItems_[j]->setEnabled(connected);
+    }
+    lightsOffItem_->setChecked(lightsOff);
+    lightsOffItem_->setEnabled(connected);
+    offWhenLockedItem_->setChecked(offWhenLocked);
+}
+
+void TTrayMenus::TellProblem(const QString& message)
+{
+    if (trayIcon_)
+        trayIcon_->showMessage(kTrayHint, message, QSystemTrayIcon::Warning);
 }
 
 void TTrayMenus::LoadIcons(const QString& folder)
@@ -196,6 +250,8 @@ void TTrayMenus::ApplyTexts()
     configItem_->setText(GetText(kTextConfig));
     checkUpdateItem_->setText(GetText(kTextCheckUpdate));
     exitItem_->setText(GetText(kTextExit));
+    lightsOffItem_->setText(GetDesktopText(DesktopText::TrayLightsOff));
+    offWhenLockedItem_->setText(GetDesktopText(DesktopText::TrayLightsOffWhenLocked));
     if (keyFunctionMenu_)
         ApplyCaptionTexts(keyFunctionMenu_);
 }

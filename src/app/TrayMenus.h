@@ -3,6 +3,8 @@
 // menus (language, profile select, device select, key functions), opened at a
 // skin element.
 #include <QIcon>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,10 @@ public:
     struct Hooks {
         std::function<void()> showWindow; // the Config item and a double click
         std::function<void()> exit;       // the Exit item
+        // The keyboard items; each reports back through ShowKeyboardState.
+        std::function<void(int profile)> activateProfile; // 0-based
+        std::function<void(bool off)> setLightsOff;
+        std::function<void(bool on)> setLightsOffWhenLocked;
     };
 
     // The menus are children of `window`, so that disabling the window's
@@ -49,6 +55,14 @@ public:
     void ExitClick();
 
     void ApplyTexts();
+    // The profile items (names, the active one checked) and the two light items.
+    void ShowKeyboardState(bool connected, int activeProfile, const QStringList& names, bool lightsOff,
+                           bool offWhenLocked);
+    // A balloon from the tray icon, when there is one.
+    void TellProblem(const QString& message);
+    QList<QAction*> ProfileItems() const { return profileItems_; }
+    QAction* LightsOffItem() const { return lightsOffItem_; }
+    QAction* LightsOffWhenLockedItem() const { return offWhenLockedItem_; }
     // Item captions "Profile n", the selected one in bold.
     // Item j shows titles[j], escaped for the menu; the selected one in bold.
     void RefreshProfileItems(int selected, const QStringList& titles);
@@ -72,6 +86,7 @@ public:
 
 private:
     void CreateMenus();
+    void CreateKeyboardItems();
     void ShowIconState(bool deviceState);
     void SetKeyFunctionVisibility(TClassDevice* device);
 
@@ -87,6 +102,9 @@ private:
     QAction* updateSeparator_ = nullptr;
     QAction* checkUpdateItem_ = nullptr;
     QAction* exitItem_ = nullptr;
+    QList<QAction*> profileItems_;
+    QAction* lightsOffItem_ = nullptr;
+    QAction* offWhenLockedItem_ = nullptr;
     QMenu* languageMenu_ = nullptr;
     QMenu* profileMenu_ = nullptr;
     QMenu* deviceMenu_ = nullptr;

@@ -89,7 +89,10 @@ void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
         return;
     DeviceSettings& current = SelectedRecord().deviceSettings.settings;
     if (applyDepth == 0) {
+        const uint8_t brightness = current.brightness;
         std::memcpy(&current, settings, sizeof current);
+        if (lightsOff_)
+            current.brightness = brightness; // the dark preview is ours, not the owner's setting
         if (window_)
             window_->RefreshSettingsControls();
     } else if (std::memcmp(&current, settings, sizeof current) != 0) {

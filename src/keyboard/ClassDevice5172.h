@@ -112,6 +112,11 @@ public:
     void FinishLiveUpdate(bool noReadBack);
     void ResetKeyboardProfile();
     void AttachKeyboard();
+    // Lights off: previews the shown settings at brightness 0 and keeps every
+    // later preview, apply and attach so until they are turned on again;
+    // nothing stored on the keyboard or in the records changes.
+    void SetLightsOff(bool off);
+    bool LightsOff() const { return lightsOff_; }
 
     // --- state the pages read ---
     const KeyboardLayout& Layout() const { return layout_; }
@@ -146,12 +151,15 @@ private:
     void WriteDifferingBlocks(const ProfileRecord& record, bool force);
     void LockControls(bool lock);
     void WaitWhileBusy();
+    void ShowLightsOff();
     ProfileRecord& SelectedRecord();
     ProfileRecord& ActiveRecord();
 
     KeyboardProfiles profiles_{this};
     KeyboardLayout layout_;
     IKeyboardWindowSide* window_ = nullptr;
+    bool lightsOff_ = false;
+    bool lightsOnlyPreview_ = false; // the running preview exists only to keep the lights off
     QTimer retryTimer_;
     QTimer readBackTimer_;
     QTimer snapshotTimer_;

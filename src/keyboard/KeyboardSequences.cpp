@@ -113,6 +113,8 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
     previewActive = false;
     pendingPreview = 0;
     LockControls(false);
+    if (lightsOff_)
+        ShowLightsOff();
 }
 
 // Inside BeginWrite/EndWrite: each block of the record that differs from the
@@ -157,6 +159,7 @@ void TClassDevice5172::LiveUpdate(int what)
         return;
     }
     pendingPreview |= 1 << what;
+    lightsOnlyPreview_ = false;
     // An upload polls without being busy; one started from inside its poll
     // would wait for it forever.
     if (busy || uploadBusy) {
@@ -170,6 +173,8 @@ void TClassDevice5172::LiveUpdate(int what)
             // Page edits change the settings without renewing their sum (an
             // apply does that); the keyboard gets them with a sum that fits.
             SettingsBlock settings = record.deviceSettings;
+            if (lightsOff_)
+                settings.settings.brightness = 0;
             UpdateBlockSum(settings);
             WriteChunks(kSettingsAddress, kSettingsBlockSize, &settings, true);
         }
@@ -204,6 +209,8 @@ void TClassDevice5172::FinishLiveUpdate(bool noReadBack)
     pendingPreview = 0;
     if (!noReadBack)
         LockControls(false);
+    if (lightsOff_ && !IsTerminating())
+        ShowLightsOff();
 }
 
 // --- reset and attach ---
@@ -237,6 +244,8 @@ void TClassDevice5172::AttachKeyboard()
         AdoptOrWriteBack();
     if (window_)
         window_->ApplyRepeatSettings(activeProfile);
+    if (lightsOff_)
+        ShowLightsOff();
 }
 
 // --- timers ---

@@ -143,7 +143,7 @@ bool KeyboardEmulator::WriteOutputReport(const uint8_t* buffer, size_t length)
         return false;
 
     QByteArray reply = HandleCommand(buffer + 1);
-    if (reply.isEmpty())
+    if (reply.isEmpty() || IsStalled())
         return true;
     auto delay = latency_;
     if (fault) {
@@ -472,6 +472,16 @@ void KeyboardEmulator::PressFnCombination(FnCombination combination)
     case FnCombination::ToggleRollover: settings[kRolloverMode] = settings[kRolloverMode] ? 0 : 1; break;
     }
     ChangeSettingsOnKeyboard(settings);
+}
+
+bool KeyboardEmulator::SetBrightnessOnKeyboard(int level)
+{
+    if (level < 0 || level > 5)
+        return false;
+    auto settings = EffectiveSettings();
+    settings[kBrightness] = static_cast<uint8_t>(level);
+    ChangeSettingsOnKeyboard(settings);
+    return true;
 }
 
 bool KeyboardEmulator::PressGKey(int slot)

@@ -97,6 +97,10 @@ public:
     // Feature report 22 reads 0 this many times after an upload before it acknowledges.
     void SetUploadAckDelay(int polls) { uploadAckDelay_ = polls; }
     int TransferCount() const { return transferCount_; }
+    // Takes commands without answering any of them for this long, as a
+    // keyboard busy with itself does.
+    void Stall(std::chrono::milliseconds duration) { stalledUntil_ = SteadyClock::now() + duration; }
+    bool IsStalled() const { return SteadyClock::now() < stalledUntil_; }
 
     // --- traffic log ---
     bool SetTraceFile(const QString& path) { return traffic_.SetFile(path); }
@@ -148,6 +152,8 @@ public:
     // new settings (type 1) and the change of stored data (0x72).
     void PressFnCombination(FnCombination combination);
     void ChangeSettingsOnKeyboard(const std::array<uint8_t, emu::kSettingsLength>& settings);
+    // Sets the brightness (0..5) as its Fn keys do; false for another level.
+    bool SetBrightnessOnKeyboard(int level);
     // Macro key G(k+1): a launch-program or send-string slot sends a type-17
     // report with the function's low byte; true when one was sent.
     bool PressGKey(int slot);
@@ -203,6 +209,7 @@ private:
     std::deque<EmulatorFault> faults_;
     int transferCount_ = 0;
     int uploadAckDelay_ = 0;
+    SteadyClock::time_point stalledUntil_{};
     int uploadAckPollsLeft_ = 0;
     bool uploadTaken_ = true;
     QElapsedTimer clock_;

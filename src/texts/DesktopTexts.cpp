@@ -10,6 +10,7 @@ using Entry = std::array<const char*, kTextTableCount>;
 
 constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
     {"Usage: vx70lum [start word ...]\n"
+     "       vx70lum profile|lights|status|emulator [argument ...]\n"
      "Configures the VX70LUM keyboard from the system tray.\n\n"
      "  Simulate         plug in an emulated keyboard\n"
      "  Trace=<file>     write the emulated keyboard's traffic to a file\n"
@@ -19,6 +20,9 @@ constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
      "  DestroyDelete    with Destroy: also delete its data files\n"
      "  --help, -h       print this help and end\n"
      "  --version        print the version and end\n\n"
+     "Commands for the running copy:\n"
+     "  profile <1-5|next|prev>, lights <on|off|toggle>, status,\n"
+     "  emulator <unplug|plug|stall <ms>|press G<n>|brightness <0-5>>\n\n"
      "More in the manual page vx70lum(1).\n",
      "用法：vx70lum [启动参数 ...]\n"
      "在系统托盘中设置 VX70LUM 键盘。\n\n"
@@ -30,6 +34,9 @@ constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
      "  DestroyDelete    与 Destroy 一起使用：同时删除其数据文件\n"
      "  --help, -h       显示此帮助并退出\n"
      "  --version        显示版本并退出\n\n"
+     "发给正在运行的程序的命令：\n"
+     "  profile <1-5|next|prev>, lights <on|off|toggle>, status,\n"
+     "  emulator <unplug|plug|stall <ms>|press G<n>|brightness <0-5>>\n\n"
      "详见手册页 vx70lum(1)。\n",
      "用法：vx70lum [啟動參數 ...]\n"
      "在系統匣中設定 VX70LUM 鍵盤。\n\n"
@@ -41,6 +48,9 @@ constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
      "  DestroyDelete    與 Destroy 一起使用：同時刪除其資料檔案\n"
      "  --help, -h       顯示此說明並結束\n"
      "  --version        顯示版本並結束\n\n"
+     "傳給正在執行的程式的命令：\n"
+     "  profile <1-5|next|prev>, lights <on|off|toggle>, status,\n"
+     "  emulator <unplug|plug|stall <ms>|press G<n>|brightness <0-5>>\n\n"
      "詳見手冊頁 vx70lum(1)。\n"},
     {"vx70lum: unknown start word \"%1\" ignored (vx70lum --help lists them)",
      "vx70lum：未知的启动参数“%1”已忽略（vx70lum --help 列出全部参数）",
@@ -74,6 +84,31 @@ constexpr std::array<Entry, static_cast<size_t>(DesktopText::Count)> kTexts = {{
     {"Update without them? The changes not applied are discarded.",
      "不应用这些更改而继续更新？未应用的更改将被放弃。",
      "不套用這些變更而繼續更新？未套用的變更將被捨棄。"},
+    {"No keyboard found", "未找到键盘", "找不到鍵盤"},
+    {"Connect the VX70LUM with its USB cable, directly or through a powered hub, and check that the cable "
+     "is firmly in. This window turns into the settings window as soon as the keyboard is found.",
+     "请用 USB 线将 VX70LUM 直接连接到电脑（或连接到带电源的集线器），并检查线缆是否插紧。"
+     "一旦找到键盘，此窗口会变为设置窗口。",
+     "請用 USB 線將 VX70LUM 直接連接到電腦（或連接到有電源的集線器），並檢查線材是否插緊。"
+     "一旦找到鍵盤，此視窗會變為設定視窗。"},
+    {"A VX70LUM is plugged in, but this user may not open it. Check the access rule: the udev rule "
+     "70-vx70lum.rules (installed by the package) must be in /usr/lib/udev/rules.d/; log in at the "
+     "seat, or join the plugdev group (sudo usermod -aG plugdev $USER) and log in again; after installing "
+     "the rule run sudo udevadm trigger or plug the keyboard in again.",
+     "已插入 VX70LUM，但当前用户无权打开它。请检查访问规则：udev 规则 70-vx70lum.rules（由软件包安装）"
+     "必须位于 /usr/lib/udev/rules.d/；请在本机座席登录，或加入 plugdev 组（sudo usermod -aG plugdev $USER）"
+     "后重新登录；安装规则后运行 sudo udevadm trigger 或重新插入键盘。",
+     "已插入 VX70LUM，但目前使用者無權開啟它。請檢查存取規則：udev 規則 70-vx70lum.rules（由套件安裝）"
+     "必須位於 /usr/lib/udev/rules.d/；請在本機座席登入，或加入 plugdev 群組（sudo usermod -aG plugdev $USER）"
+     "後重新登入；安裝規則後執行 sudo udevadm trigger 或重新插入鍵盤。"},
+    {"Closing this window keeps vx70lum running in the system tray.",
+     "关闭此窗口后 vx70lum 仍在系统托盘中运行。",
+     "關閉此視窗後 vx70lum 仍在系統匣中執行。"},
+    {"Closing this window keeps vx70lum running; start vx70lum again to open it.",
+     "关闭此窗口后 vx70lum 仍在运行；再次启动 vx70lum 即可打开它。",
+     "關閉此視窗後 vx70lum 仍在執行；再次啟動 vx70lum 即可開啟它。"},
+    {"Lights off", "关闭灯光", "關閉燈光"},
+    {"Lights off when locked", "锁屏时关闭灯光", "鎖定螢幕時關閉燈光"},
 }};
 
 int ActiveTableTag()

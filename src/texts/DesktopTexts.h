@@ -14,6 +14,13 @@ enum class DesktopText {
     AccessDenied,
     UnappliedChangesApply,   // asked before a firmware update
     UnappliedChangesDiscard, // asked when the first answer was no
+    NoKeyboardTitle,
+    NoKeyboardCable,      // nothing plugged in
+    NoKeyboardAccess,     // plugged in, but this user may not open it
+    NoKeyboardReopenTray,
+    NoKeyboardReopen,     // no tray
+    TrayLightsOff,
+    TrayLightsOffWhenLocked,
     Count
 };
 

@@ -7,12 +7,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QDataStream>
+#include <QRegularExpression>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QFileInfo>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -48,9 +53,12 @@ public:
     // Starts the program; the caller owns the process. `adjust` may change
     // the environment it starts with.
     std::unique_ptr<QProcess> Start(const QStringList& words,
-                                    const std::function<void(QProcessEnvironment&)>& adjust = {}) const
+                                    const std::function<void(QProcessEnvironment&)>& adjust = {},
+                                    const std::function<void()>& inChild = {}) const
     {
         auto process = std::make_unique<QProcess>();
+        if (inChild)
+            process->setChildProcessModifier(inChild);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("QT_LOGGING_RULES", "vx70lum.app.debug=true");
@@ -445,6 +453,200 @@ TEST(SingleInstance, InstalledAndPortableCopiesShareTheInstance)
     EXPECT_FALSE(second->readAllStandardError().contains("started"));
     EXPECT_TRUE(WaitForOutput(*first, log, "show requested")) << log.constData();
     EXPECT_FALSE(QDir(portable.ConfigDir()).exists());
+    first->kill();
+    first->waitForFinished();
+}
+
+namespace {
+
+// A raw connection to the instance socket that sends nothing.
+int ConnectSilently()
+{
+    const QByteArray path = QFile::encodeName(InstanceSocketName());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The server closed the connection within `ms` (end of file or reset).
+bool ClosedByServer(int fd, int ms)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0)
+        return false;
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+} // namespace
+
+// Idle connections beyond the instance's file limit: the listener keeps
+// listening, closes silent connections after a while and holds only a few.
+TEST(InstanceSocket, SurvivesAFloodOfSilentConnections)
+{
+    ProgramCopy copy;
+    constexpr rlim_t kFileLimit = 96;
+    auto process = copy.Start({"Simulate", "Hide"}, {}, [] {
+        const rlimit limit{kFileLimit, kFileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*process, log, "started")) << log.constData();
+
+    std::vector<int> silent;
+    for (rlim_t i = 0; i < kFileLimit + 40; ++i)
+        if (const int fd = ConnectSilently(); fd >= 0)
+            silent.push_back(fd);
+    WaitForOutput(*process, log, "never printed", 500);
+    int closedAtOnce = 0;
+    for (int fd : silent)
+        closedAtOnce += ClosedByServer(fd, 0);
+    EXPECT_GE(closedAtOnce, int(silent.size()) - InstanceGuard::kMaxConnections - 16) << "held too many";
+    for (int fd : silent)
+        ::close(fd);
+
+    // A connection that says nothing is closed by the instance after a while.
+    const int idle = ConnectSilently();
+    ASSERT_GE(idle, 0);
+    EXPECT_TRUE(ClosedByServer(idle, InstanceGuard::kIdleCloseMs + 2000));
+    ::close(idle);
+
+    // Still listening: a second start's request arrives.
+    EXPECT_TRUE(SendInstanceMessage({WM_INSTANCE_SHOW, MESSAGE_TOKEN, MESSAGE_KEY}));
+    EXPECT_TRUE(WaitForOutput(*process, log, "show requested", 5000)) << log.constData();
+    process->kill();
+    process->waitForFinished();
+}
+
+// A flood of the same request is handled once, not once per copy.
+TEST(InstanceSocket, RepeatedRequestsAreCoalesced)
+{
+    ProgramCopy copy;
+    RunningInstance first = StartInstance(copy);
+    QLocalSocket socket;
+    socket.connectToServer(InstanceSocketName());
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    QByteArray flood;
+    QDataStream out(&flood, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    for (int i = 0; i < 500; ++i)
+        out << WM_INSTANCE_SHOW << MESSAGE_TOKEN << MESSAGE_KEY;
+    socket.write(flood);
+    ASSERT_TRUE(socket.waitForBytesWritten(2000));
+    WaitForOutput(*first.process, first.log, "never printed", 2500);
+    const int handled = int(first.log.count("show requested"));
+    EXPECT_GE(handled, 1);
+    EXPECT_LE(handled, 5) << "each copy of the request was handled";
+    first.process->kill();
+    first.process->waitForFinished();
+}
+
+// `vx70lum profile|lights|status|emulator ...` in a second start: each prints
+// what was done and exits 0, or says why not and exits non-zero.
+TEST(CommandLine, DrivesTheRunningInstance)
+{
+    ProgramCopy copy;
+    const QString trace = copy.Folder() + "/traffic.log";
+    RunningInstance first{copy.Start({"Simulate", "Hide", "Trace=" + trace}), {}};
+    ASSERT_TRUE(WaitForOutput(*first.process, first.log, "started")) << first.log.constData();
+    struct Case {
+        QStringList words;
+        int exitCode;
+        const char* printed; // on standard output for 0, standard error otherwise
+    } cases[] = {
+        {{"profile", "3"}, 0, "profile 3 (PROFILE3) is active"},
+        {{"profile", "next"}, 0, "profile 4 (PROFILE4) is active"},
+        {{"profile", "prev"}, 0, "profile 3 (PROFILE3) is active"},
+        {{"status"}, 0, "active profile: 3 (PROFILE3)"},
+        {{"lights", "off"}, 0, "lights off"},
+        {{"status"}, 0, "lights: off"},
+        {{"lights", "toggle"}, 0, "lights on"},
+        {{"emulator", "brightness", "2"}, 0, "brightness set to 2"},
+        {{"emulator", "press", "G1"}, 0, "G1 pressed"},
+        {{"emulator", "stall", "50"}, 0, "answers nothing for 50 ms"},
+        {{"emulator", "unplug"}, 0, "unplugged"},
+        {{"emulator", "unplug"}, 1, "already unplugged"},
+        {{"profile", "2"}, 1, "no keyboard is connected"},
+        {{"lights", "off"}, 1, "no keyboard is connected"},
+        {{"status"}, 0, "connected: no"},
+        {{"emulator", "press", "G2"}, 1, "unplugged; plug it in first"},
+        {{"emulator", "plug"}, 0, "plugged in"},
+        {{"profile", "6"}, 2, "profile takes one of"},
+        {{"profile"}, 2, "profile takes one of"},
+        {{"lights", "dim"}, 2, "lights takes one of"},
+        {{"emulator", "press", "G11"}, 2, "emulator takes"},
+        {{"emulator", "brightness", "6"}, 2, "emulator takes"},
+        {{"emulator", "stall", "soon"}, 2, "emulator takes"},
+        {{"status", "now"}, 2, "status takes no further words"},
+    };
+    for (const Case& c : cases) {
+        const QString what = c.words.join(' ');
+        SCOPED_TRACE(what.toStdString());
+        if (c.words == QStringList{"profile", "2"})
+            WaitForOutput(*first.process, first.log, "never printed", 300); // the unplug reaches the window
+        auto second = copy.Start(c.words);
+        ASSERT_TRUE(second->waitForFinished(20000));
+        const QByteArray out = second->readAllStandardOutput();
+        const QByteArray err = second->readAllStandardError();
+        EXPECT_EQ(second->exitCode(), c.exitCode) << out.constData() << err.constData();
+        EXPECT_TRUE((c.exitCode == 0 ? out : err).contains(c.printed)) << out.constData() << err.constData();
+        if (c.words == QStringList{"emulator", "plug"}) // the keyboard attaches again before the next words
+            WaitForOutput(*first.process, first.log, "never printed", 500);
+    }
+    // What reached the keyboard: a preview at brightness 0 for "lights off".
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray traffic = log.readAll();
+    // Command 05 at address 0, count 0x18: the settings block, brightness third.
+    EXPECT_TRUE(QRegularExpression(" 05 00 00 18 [0-9a-f]{2} [0-9a-f]{2} 00 ").match(QString::fromLatin1(traffic)).hasMatch())
+        << "no settings at brightness 0 were sent";
+    EXPECT_EQ(first.process->state(), QProcess::Running);
+    first.process->kill();
+    first.process->waitForFinished();
+}
+
+TEST(CommandLine, SaysWhyNotWithoutAnInstanceOrAnEmulator)
+{
+    ProgramCopy copy;
+    auto alone = copy.Start({"status"});
+    ASSERT_TRUE(alone->waitForFinished(5000));
+    EXPECT_EQ(alone->exitCode(), 3);
+    EXPECT_TRUE(alone->readAllStandardError().contains("vx70lum is not running"));
+
+    // A start without Simulate has no emulated keyboard to drive.
+    auto first = copy.Start({"Hide"});
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*first, log, "started")) << log.constData();
+    auto second = copy.Start({"emulator", "unplug"});
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_TRUE(second->readAllStandardError().contains("not started with Simulate"));
+    first->kill();
+    first->waitForFinished();
+}
+
+// Without a session bus the program runs as before and says so once.
+TEST(SessionBus, MissingBusIsSaidOnceAndTheProgramRuns)
+{
+    ProgramCopy copy;
+    const QString nowhere = copy.Folder() + "/no-bus";
+    auto first = copy.Start({"Simulate", "Hide"}, [&nowhere](QProcessEnvironment& env) {
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + nowhere);
+    });
+    QByteArray log;
+    ASSERT_TRUE(WaitForOutput(*first, log, "started")) << log.constData();
+    auto second = copy.Start({"profile", "2"});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().constData();
+    WaitForOutput(*first, log, "never printed", 300);
+    EXPECT_EQ(log.count("session bus interface com.talvenor.vx70lum is unavailable"), 1) << log.constData();
+    EXPECT_EQ(first->state(), QProcess::Running);
     first->kill();
     first->waitForFinished();
 }

@@ -173,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Manifest, SkinPageTest, testing::ValuesIn(ManifestPages
                              return name;
                          });
 
-TEST(SkinSet, ManifestNamesTwentyPages)
+TEST(SkinSet, ManifestNamesTwentyOnePages)
 {
-    EXPECT_EQ(ReadManifest().size(), 20u);
+    EXPECT_EQ(ReadManifest().size(), 21u); // with the no-keyboard window
     EXPECT_EQ(ReadManifest()["VX70LUM/skin_keyboard.ini"].size(), 126 + 1 + 5 + 16);
 }
 
