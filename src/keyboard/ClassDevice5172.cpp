@@ -4,6 +4,8 @@
 #include "device/DeviceTable.h"
 #include "keyboard/BuiltinFirmware.h"
 #include "keyboard/FirmwareImage.h"
+#include "keyboard/KeyboardBlocks.h"
+#include "keyboard/ProfileCheck.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
 
@@ -88,6 +90,9 @@ void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
     if (selectedProfile != activeProfile && !(window_ && window_->IsMainWindowVisible()))
         return;
     DeviceSettings& current = SelectedRecord().deviceSettings.settings;
+    // Settings the keyboard never took are still the profile's, not its.
+    if (unwrittenBlocks & BlockBit(kSettingsBlock))
+        return;
     if (applyDepth == 0) {
         std::memcpy(&current, settings, sizeof current);
         if (window_)
@@ -199,7 +204,16 @@ bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QStri
         profiles_.ExportProfile(profile, fileName);
         return true;
     }
-    const bool imported = profiles_.ImportProfile(profile, fileName);
+    const ProfileFileCheck check = CheckProfileFile(fileName);
+    if (check.refusal != FileRefusal::None) {
+        if (window_)
+            window_->TellProfileRefused(check.refusal, check.badField);
+        return false;
+    }
+    // Nobody to ask means nobody agreed to what the keys would start.
+    if (!check.actions.empty() && !(window_ && window_->AskImportActions(check.actions)))
+        return false;
+    const bool imported = profiles_.TakeProfile(profile, check.record);
     if (imported && window_)
         window_->RefreshPages();
     return imported;
