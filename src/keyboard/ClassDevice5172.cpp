@@ -90,10 +90,10 @@ void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
     if (selectedProfile != activeProfile && !(window_ && window_->IsMainWindowVisible()))
         return;
     DeviceSettings& current = SelectedRecord().deviceSettings.settings;
-    // Settings the keyboard never took are still the profile's, not its.
-    if (unwrittenBlocks & BlockBit(kSettingsBlock))
-        return;
     if (applyDepth == 0) {
+        // Settings the keyboard never took are still the profile's, not its.
+        if (unwrittenBlocks & BlockBit(kSettingsBlock))
+            return;
         std::memcpy(&current, settings, sizeof current);
         if (window_)
             window_->RefreshSettingsControls();

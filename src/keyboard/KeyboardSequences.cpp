@@ -164,7 +164,8 @@ uint32_t TClassDevice5172::WriteBlocks(const ProfileRecord& record, uint32_t blo
     for (int b = 0; b < kStoredBlockCount; ++b) {
         if (!(blocks & BlockBit(b)))
             continue;
-        if (!WriteChunks(BlockAddress(b), BlockSize(b), RecordBlock(record, b), b == kSettingsBlock))
+        // Settings and the colour map go as settings memory, the slots as plain memory.
+        if (!WriteChunks(BlockAddress(b), BlockSize(b), RecordBlock(record, b), b < kFirstSlotBlock))
             return confirmed;
         confirmed |= BlockBit(b);
     }
@@ -251,10 +252,12 @@ void TClassDevice5172::ResetKeyboardProfile()
         return;
     LockControls(true);
     WaitWhileBusy();
-    if (Command(kResetProfile))
+    if (Command(kResetProfile)) {
+        unwrittenBlocks = 0; // the reset supersedes a save the keyboard did not take
         AdoptOrWriteBack();
-    else
+    } else {
         unknownBlocks = kAllStoredBlocks; // the keyboard may have reset all the same
+    }
     LockControls(false);
 }
 
@@ -273,8 +276,11 @@ void TClassDevice5172::AttachKeyboard()
         return;
     layoutValid = ReadLayout();
     if (Command(kEndPreview) && ReadBack()) {
-        if (KeyboardContentIsForeign() && KeepProfileOverKeyboard())
+        if (KeyboardContentIsForeign() && KeepProfileOverKeyboard()) {
+            // The settings reports of the read took the keyboard's settings; the file holds ours.
+            profiles_.LoadProfiles(activeProfile);
             ApplyProfile(false, true);
+        }
         else if (!AdoptKeyboardData())
             ApplyProfile(false, false);
     }

@@ -2,6 +2,7 @@
 #include "keyboard/KeyFunctionMenu.h"
 #include "util/KeyTable.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -17,17 +18,19 @@ constexpr int kMaxRepeatRate = 31;
 constexpr int kMaxFixedDelay = 16383;
 constexpr uint8_t kGameOptionBits = kGameNoShiftTab | kGameNoAltTab | kGameNoAltF4 | kGameSwapWasd;
 constexpr uint8_t kRecordFlagBits = kRecordDelays | kRecordFixedDelay | kRecordModeAfter;
-// The caption is a text index; the tables hold fewer than this.
-constexpr int kCaptionLimit = 256;
 // Launch and text keys report their event word's low byte: these bits and
 // the key's own index below them.
 constexpr uint16_t kLaunchWord = 0x3080;
 constexpr uint16_t kSendTextWord = 0x30C0;
 constexpr uint16_t kKeyIndexBits = 0x3F;
 
-bool SendsWord(const AssignmentData& data, uint16_t word)
+// The key index a launch or text key carries, or -1 for any other function.
+int SentKeyIndex(const AssignmentData& data, uint16_t word)
 {
-    return data.Kind() == kKindDeviceFunction && data.eventCount == 1 && (data.events[0] & ~kKeyIndexBits) == word;
+    if (data.Kind() != kKindDeviceFunction || data.eventCount != 1 || (data.events[0] & ~kKeyIndexBits) != word)
+        return -1;
+    const int key = data.events[0] & kKeyIndexBits;
+    return key < kKeySlotCount ? key : -1;
 }
 
 // Collects the first bad field; later checks are skipped once one is found.
@@ -98,15 +101,16 @@ void CheckAssignment(FieldCheck& check, const QString& p, int key, const Assignm
 {
     const uint8_t kind = data.Kind();
     check.Bits(p + "kind", data.kind, kind == kKindMacro ? (kKindMask | kKindRepeatUntilPressed) : kKindMask);
-    check.Range(p + "caption", data.caption, 0, kCaptionLimit - 1);
     check.Range(p + "eventCount", data.eventCount, 0, kMaxMacroEvents);
     if (check.Failed())
         return;
     if (!HasOwnEvents(kind)) {
-        // A launch or text key carries its own index in its word.
+        // A launch or text key carries its own index in its word: another
+        // key's would start that key's program.
         AssignmentData function = data;
-        if (SendsWord(data, kLaunchWord) || SendsWord(data, kSendTextWord)) {
-            check.Range(p + "events[0] & 0x3F", data.events[0] & kKeyIndexBits, key, key);
+        const int sent = std::max(SentKeyIndex(data, kLaunchWord), SentKeyIndex(data, kSendTextWord));
+        if (sent >= 0) {
+            check.Range(p + "events[0] & 0x3F", sent, key, key);
             function.events[0] &= uint16_t(~kKeyIndexBits);
         }
         if (!check.Failed() && !FindTemplate(function))
@@ -164,9 +168,9 @@ std::vector<GKeyAction> GKeyActions(const ProfileRecord& record)
     std::vector<GKeyAction> actions;
     for (int k = 0; k < kKeySlotCount; ++k) {
         const AssignmentData& data = record.keySlots[k].data;
-        if (SendsWord(data, kLaunchWord) && !record.launchPaths[k].IsEmpty())
+        if (SentKeyIndex(data, kLaunchWord) == k && !record.launchPaths[k].IsEmpty())
             actions.push_back({k, true, record.launchPaths[k].Text()});
-        else if (SendsWord(data, kSendTextWord) && !record.sendTexts[k].IsEmpty())
+        else if (SentKeyIndex(data, kSendTextWord) == k && !record.sendTexts[k].IsEmpty())
             actions.push_back({k, false, record.sendTexts[k].Text()});
     }
     return actions;

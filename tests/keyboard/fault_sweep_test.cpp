@@ -248,8 +248,9 @@ TEST_P(FaultSweep, EveryTransferIndex)
             // did not take is told.
             const ProfileRecord saved = rig.ActiveRecord();
             EXPECT_EQ(saved.deviceSettings.settings.brightness, 1 + at % 2);
-            if (!rig.KeyboardHolds(saved))
+            if (!rig.KeyboardHolds(saved)) {
                 EXPECT_GT(rig.window.settingsNotTakenNotices, noticesBefore);
+            }
         }
         rig.ExpectDataFilesWhole();
         rig.ExpectUsableAfterwards(fault.settleMs);

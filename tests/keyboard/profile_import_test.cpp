@@ -239,10 +239,11 @@ TEST_F(ProfileImport, KeysThatStartProgramsOrTypeTextsAreListedAndAgreedToFirst)
         EXPECT_EQ(actions[1].key, 4);
         EXPECT_FALSE(actions[1].launch);
         EXPECT_EQ(actions[1].text, QStringLiteral("rm -rf ~\n"));
-        if (agree)
+        if (agree) {
             EXPECT_EQ(profiles().records[2].profileName.Text(), QStringLiteral("Offered"));
-        else
+        } else {
             EXPECT_EQ(RecordBytes(2), before);
+        }
     }
     EXPECT_TRUE(window.refusals.empty());
 }
