@@ -301,7 +301,7 @@ const char* const kEnglishTexts[] = {
     /* 293 */ "The file was not imported: it is damaged (its check sum does not match).",
     /* 294 */ "The file was not imported: a field holds a value this program never sets:",
     /* 295 */ "This profile makes G keys start programs or type texts. Import it?",
-    /* 296 */ "G%1 starts: %2",
-    /* 297 */ "G%1 types: %2",
+    /* 296 */ "starts:",
+    /* 297 */ "types:",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

@@ -300,7 +300,7 @@ const char* const kSimplifiedChineseTexts[] = {
     /* 293 */ "文件未导入：文件已损坏（校验和不符）。",
     /* 294 */ "文件未导入：某个字段的值超出本程序可设置的范围：",
     /* 295 */ "此配置文件会让 G 键启动程序或输入文字。要导入吗？",
-    /* 296 */ "G%1 启动：%2",
-    /* 297 */ "G%1 输入：%2",
+    /* 296 */ "启动：",
+    /* 297 */ "输入：",
 };
 static_assert(std::size(kSimplifiedChineseTexts) == kTextCount);

@@ -300,7 +300,7 @@ const char* const kTraditionalChineseTexts[] = {
     /* 293 */ "檔案未匯入：檔案已損壞（檢查碼不符）。",
     /* 294 */ "檔案未匯入：某個欄位的值超出本程式可設定的範圍：",
     /* 295 */ "此設定檔會讓 G 鍵啟動程式或輸入文字。要匯入嗎？",
-    /* 296 */ "G%1 啟動：%2",
-    /* 297 */ "G%1 輸入：%2",
+    /* 296 */ "啟動：",
+    /* 297 */ "輸入：",
 };
 static_assert(std::size(kTraditionalChineseTexts) == kTextCount);

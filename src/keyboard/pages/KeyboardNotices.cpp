@@ -53,7 +53,8 @@ bool TKeyboardPages::AskImportActions(const std::vector<GKeyAction>& actions)
 {
     QStringList lines;
     for (const GKeyAction& action : actions)
-        lines << GetText(action.launch ? kTextActionLaunch : kTextActionType).arg(action.key + 1).arg(action.text);
+        lines << QStringLiteral("G%1 ").arg(action.key + 1) + GetText(action.launch ? kTextActionLaunch : kTextActionType)
+                + QLatin1Char(' ') + action.text;
     return ShowMessageBox(kMessageSkin, GetText(kTextImportActions), QString(), lines.join(QLatin1Char('\n')))
         == MESSAGE_CONFIRM;
 }
