@@ -280,9 +280,9 @@ void TClassDevice5172::AttachKeyboard()
             // The settings reports of the read took the keyboard's settings; the file holds ours.
             profiles_.LoadProfiles(activeProfile);
             ApplyProfile(false, true);
-        }
-        else if (!AdoptKeyboardData())
+        } else if (!AdoptKeyboardData()) {
             ApplyProfile(false, false);
+        }
     }
     if (window_)
         window_->ApplyRepeatSettings(activeProfile);
