@@ -53,6 +53,16 @@ public:
         return pages_.BuildPages(folder, form, left, top);
     }
     void ApplyTexts() override { pages_.ApplyTexts(); }
+    void TellSettingsNotTaken() override { pages_.TellSettingsNotTaken(); }
+    bool AskProfileOverKeyboard(int profile, const QString& copy) override
+    {
+        return pages_.AskProfileOverKeyboard(profile, copy);
+    }
+    void TellProfileRefused(FileRefusal refusal, const QString& field) override
+    {
+        pages_.TellProfileRefused(refusal, field);
+    }
+    bool AskImportActions(const std::vector<GKeyAction>& actions) override { return pages_.AskImportActions(actions); }
 
     std::optional<SteadyClock::time_point> replied;
 

@@ -1,4 +1,6 @@
-// lightSyncData.bin as another program of the family may have left it.
+// lightSyncData.bin as another program of the family may have left it. An
+// input of the record's size gets a matching checksum first, so the use of an
+// accepted record is reached too.
 #include "FuzzSupport.h"
 #include "device/LightSync.h"
 
@@ -6,13 +8,28 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    QByteArray bytes = fuzz::Bytes(data, size);
+    if (size_t(bytes.size()) == sizeof(LightSyncRecord)) {
+        LightSyncRecord mended;
+        std::memcpy(&mended, bytes.constData(), sizeof mended);
+        mended.checksum = LightSyncChecksum(mended);
+        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
+    }
     LightSyncRecord record {};
-    if (!ParseLightSync(data, size, record))
+    if (!ParseLightSync(bytes.constData(), size_t(bytes.size()), record))
         return 0;
     // Only a whole record with a matching sum may be accepted.
-    if (size != sizeof record || LightSyncChecksum(record) != record.checksum
-        || std::memcmp(&record, data, sizeof record) != 0)
+    if (size_t(bytes.size()) != sizeof record || LightSyncChecksum(record) != record.checksum
+        || std::memcmp(&record, bytes.constData(), sizeof record) != 0)
         __builtin_trap();
     (void)LightSyncUsesColour(record);
+    // Saved and read again, it is the same record.
+    const QString path = fuzz::ScratchFolder() + QStringLiteral("lightSyncData.bin");
+    LightSyncRecord saved = record;
+    if (!SaveLightSyncTo(path, saved))
+        __builtin_trap();
+    const LightSyncRecord loaded = LoadLightSyncFrom(path);
+    if (std::memcmp(&loaded, &record, sizeof record) != 0)
+        __builtin_trap();
     return 0;
 }

@@ -1,21 +1,51 @@
-// Exported single macros (.macro files) as the user imports them.
+// Exported single macros (.macro files) as the user imports them. An input of
+// the file's size gets a matching checksum first, so importing an accepted
+// macro into the library is reached too.
 #include "FuzzSupport.h"
 #include "macro/MacroStore.h"
+#include "util/ProcessState.h"
 
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = fuzz::WriteScratchFile(QStringLiteral("import.macro"), data, size);
-    if (const auto record = ReadMacroFile(path)) {
-        (void)record->name.Text();
-        // What was accepted must come back unchanged when exported again.
-        const QString again = fuzz::ScratchFolder() + QStringLiteral("export.macro");
-        if (!WriteMacroFile(again, *record))
-            __builtin_trap();
-        const auto reread = ReadMacroFile(again);
-        if (!reread || std::memcmp(&*reread, &*record, sizeof *record) != 0)
-            __builtin_trap();
+    static const bool foldersSet = [] {
+        SetProgramFolders(fuzz::ScratchFolder(), fuzz::ScratchFolder(), fuzz::ScratchFolder() + "config/");
+        QDir().mkpath(fuzz::ScratchFolder() + "config/");
+        return true;
+    }();
+    (void)foldersSet;
+    QByteArray bytes = fuzz::Bytes(data, size);
+    if (size_t(bytes.size()) == sizeof(MacroFileImage)) {
+        MacroFileImage mended;
+        std::memcpy(&mended, bytes.constData(), sizeof mended);
+        mended.checksum = MacroFileChecksum(mended.record);
+        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
     }
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("import.macro"), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                size_t(bytes.size()));
+    FileRefusal why = FileRefusal::None;
+    const auto record = ReadMacroFile(path, &why);
+    if (bool(record) != (why == FileRefusal::None))
+        __builtin_trap();
+    if (!record)
+        return 0;
+    (void)record->name.Text();
+    // What was accepted must come back unchanged when exported again.
+    const QString again = fuzz::ScratchFolder() + QStringLiteral("export.macro");
+    if (!WriteMacroFile(again, *record))
+        __builtin_trap();
+    const auto reread = ReadMacroFile(again);
+    if (!reread || std::memcmp(&*reread, &*record, sizeof *record) != 0)
+        __builtin_trap();
+    // And it imports into a library, which keeps its limit.
+    static MacroStore store;
+    if (store.IsFull()) {
+        QFile::remove(MacroStore::LibraryPath());
+        store.Load(false); // an empty library again
+    }
+    const int index = store.ImportMacroFromFile(path);
+    if (index >= store.Count() || store.Count() > kMaxMacros)
+        __builtin_trap();
     return 0;
 }

@@ -1,7 +1,14 @@
-// Profile files, as imported by the user or found in the data folder.
+// Profile files, as imported by the user or found in the data folder. An
+// input of a record's size gets a matching sum first, so the field checks and
+// the code that takes an accepted profile are reached, not only the sum test.
 #include "FuzzSupport.h"
+#include "keyboard/KeyFunctionMenu.h"
+#include "keyboard/KeyboardBlocks.h"
+#include "keyboard/ProfileCheck.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
+
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -11,12 +18,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)foldersSet;
     static KeyboardProfiles profiles;
-    const QString path = fuzz::WriteScratchFile(QStringLiteral("import.VX70LUM"), data, size);
-    if (profiles.ImportProfile(0, path)) {
-        if (!HasValidRecordSum(profiles.records[0]))
-            __builtin_trap();
-        profiles.CopyProfileToKeyboardImage(profiles.records[0]);
-        (void)profiles.records[0].profileName.Text();
+    QByteArray bytes = fuzz::Bytes(data, size);
+    if (size_t(bytes.size()) == sizeof(ProfileRecord)) {
+        ProfileRecord mended;
+        std::memcpy(&mended, bytes.constData(), sizeof mended);
+        UpdateRecordSum(mended);
+        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
     }
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("import.VX70LUM"), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                size_t(bytes.size()));
+    const ProfileFileCheck check = CheckProfileFile(path);
+    if (profiles.ImportProfile(0, path) != (check.refusal == FileRefusal::None))
+        __builtin_trap();
+    if (check.refusal != FileRefusal::None)
+        return 0;
+    ProfileRecord& record = profiles.records[0];
+    if (!HasValidRecordSum(record) || !FirstBadProfileField(record).isEmpty())
+        __builtin_trap();
+    (void)record.profileName.Text();
+    (void)GKeyActions(record);
+    profiles.RefreshSums();
+    for (SlotImage& image : record.slotImages) {
+        (void)FindTemplate(image.data);
+        (void)RepairSlotImage(image);
+    }
+    (void)kbd::IsForeignKeyboardContent(profiles.image, record);
+    profiles.CopyProfileToKeyboardImage(record);
+    if (kbd::DifferingBlocks(profiles.image, record) != 0)
+        __builtin_trap();
     return 0;
 }

@@ -59,9 +59,15 @@ void WatchDataFileWrites()
         if (!configDir.isEmpty() && path.startsWith(configDir))
             TellDataFileNotSaved(path);
     });
+    // A damaged file found while the program runs (the macro manager opening) is told then.
+    SetDamagedFileHandler([] { PostDataFileNotices(); });
 }
 
-void StopWatchingDataFileWrites() { SetWriteFailureHandler(nullptr); }
+void StopWatchingDataFileWrites()
+{
+    SetWriteFailureHandler(nullptr);
+    SetDamagedFileHandler(nullptr);
+}
 
 void TellDataFolderUnusable(const QString& folder)
 {

@@ -1,5 +1,6 @@
 #include "app/TrayMenus.h"
 #include "device/ClassDevice.h"
+#include "image/IconFile.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
@@ -160,10 +161,10 @@ void TTrayMenus::LoadIcons(const QString& folder)
 {
     const QString iconPath = folder + "Icon.ico";
     const QString unplugPath = folder + "IconUnplug.ico";
-    if (QFile::exists(iconPath))
-        normalIcon_ = QIcon(iconPath);
-    if (QFile::exists(unplugPath))
-        unplugIcon_ = QIcon(unplugPath);
+    if (const QIcon icon = LoadIconFile(iconPath); !icon.isNull())
+        normalIcon_ = icon;
+    if (const QIcon icon = LoadIconFile(unplugPath); !icon.isNull())
+        unplugIcon_ = icon;
     if (!normalIcon_.isNull())
         QGuiApplication::setWindowIcon(normalIcon_);
 }

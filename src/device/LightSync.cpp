@@ -60,6 +60,7 @@ LightSyncRecord LoadLightSyncFrom(const QString& path)
     const std::optional<QByteArray> bytes = ReadWholeFile(path, sizeof(LightSyncRecord));
     if (bytes && ParseLightSync(bytes->constData(), size_t(bytes->size()), record))
         return record;
+    KeepDamagedCopy(path); // nothing when it was missing
     record = DefaultLightSyncRecord();
     SaveLightSyncTo(path, record);
     return record;

@@ -1,4 +1,5 @@
 #include "dialogs/FormSetup.h"
+#include "texts/RefusalTexts.h"
 
 #include "dialogs/FormSetupInternal.h"
 #include "dialogs/MacroLists.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -965,9 +967,12 @@ void TFormSetup::ImportMacro()
                                                       QStringLiteral("Macro (*%1)").arg(S(kMacroFileExtension)));
     if (path.isEmpty())
         return;
-    const int index = store.ImportMacroFromFile(path);
+    FileRefusal refusal = FileRefusal::None;
+    const int index = store.ImportMacroFromFile(path, &refusal);
     if (index >= 0)
         SelectMacroRow(index);
+    else if (refusal != FileRefusal::None)
+        ShowMessageBox(kMessageHintSkin, FileRefusalText(refusal), QString(), QFileInfo(path).fileName());
 }
 
 void TFormSetup::ExportMacro()

@@ -308,6 +308,28 @@ Bitmap24Ptr LoadBmpFile(const QString& path)
     return bytes ? DecodeBmp(*bytes) : nullptr;
 }
 
+namespace {
+// The runs of pixels that are not the key colour, row by row.
+template <typename IsKey> void CollectRuns(int width, int height, IsKey isKey, MaskRuns& result)
+{
+    result.width = width;
+    result.height = height;
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            while (x < width && isKey(y, x))
+                ++x;
+            if (x >= width)
+                break;
+            const int start = x;
+            while (x < width && !isKey(y, x))
+                ++x;
+            result.runs.push_back({y, start, x});
+        }
+    }
+}
+} // namespace
+
 bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result)
 {
     result = {};
@@ -316,47 +338,28 @@ bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result)
     if (!ParseDib(in, dib))
         return false;
     const int bpp = dib.bitCount;
-    if (dib.IsRunLength())
-        return false;
-    if (bpp != 8 && bpp != 15 && bpp != 16 && bpp != 24 && bpp != 32)
-        return false;
     const uint8_t keyR = uint8_t(ColourRed(keyColour)), keyG = uint8_t(ColourGreen(keyColour)), keyB = uint8_t(ColourBlue(keyColour));
-    const uint32_t key555 = uint32_t(keyR >> 3) << 10 | uint32_t(keyG >> 3) << 5 | uint32_t(keyB >> 3);
 
-    auto isKey = [&](const uint8_t* row, int x) {
-        switch (bpp) {
-        case 8: {
-            const uint8_t index = row[x];
-            if (index >= dib.palette.size())
-                return false;
-            const PaletteEntry& e = dib.palette[index];
-            return e.b == keyB && e.g == keyG && e.r == keyR;
-        }
-        case 15:
-        case 16:
-            return (uint32_t(row[x * 2] | row[x * 2 + 1] << 8) & 0x7FFF) == key555;
-        default: {
-            const uint8_t* p = row + x * (bpp / 8);
+    // Palette pictures (run-length coded or not): each pixel's colour as the
+    // picture itself shows it.
+    if (bpp <= 8) {
+        const Bitmap24Ptr picture = DecodeBmp(file);
+        if (!picture)
+            return false;
+        CollectRuns(dib.width, dib.height, [&](int y, int x) {
+            const uint8_t* p = picture->pixel(x, y);
             return p[0] == keyB && p[1] == keyG && p[2] == keyR;
-        }
-        }
-    };
-
-    result.width = dib.width;
-    result.height = dib.height;
-    for (int y = 0; y < dib.height; ++y) {
-        const uint8_t* row = in.data + dib.rowOffset(y);
-        int x = 0;
-        while (x < dib.width) {
-            while (x < dib.width && isKey(row, x))
-                ++x;
-            if (x >= dib.width)
-                break;
-            const int start = x;
-            while (x < dib.width && !isKey(row, x))
-                ++x;
-            result.runs.push_back({y, start, x});
-        }
+        }, result);
+        return true;
     }
+
+    const uint32_t key555 = uint32_t(keyR >> 3) << 10 | uint32_t(keyG >> 3) << 5 | uint32_t(keyB >> 3);
+    CollectRuns(dib.width, dib.height, [&](int y, int x) {
+        const uint8_t* row = in.data + dib.rowOffset(y);
+        if (bpp == 15 || bpp == 16)
+            return (uint32_t(row[x * 2] | row[x * 2 + 1] << 8) & 0x7FFF) == key555;
+        const uint8_t* p = row + x * (bpp / 8);
+        return p[0] == keyB && p[1] == keyG && p[2] == keyR;
+    }, result);
     return true;
 }

@@ -27,8 +27,9 @@ struct MaskRuns {
     std::vector<MaskRun> runs; // top row first, each row left to right
 };
 
-// Reads a window-shape mask straight from the file's pixels: 8, 15, 16, 24 or
-// 32 bits per pixel. The key colour (0x00BBGGRR) is compared as blue, green,
-// red for 24 and 32 bits, in 5-5-5 form for 15 and 16 bits, and against each
-// pixel's palette entry for 8 bits. False for other depths or a broken file.
+// Reads a window-shape mask from the file's pixels, in every format the
+// pictures are read in. The key colour (0x00BBGGRR) is compared as blue,
+// green, red for 24 and 32 bits, in 5-5-5 form for 15 and 16 bits, and
+// against each pixel's palette colour for 1, 4 and 8 bits (run-length coded
+// too). False for a broken file.
 bool ReadMaskRuns(const QByteArray& file, uint32_t keyColour, MaskRuns& result);

@@ -4,6 +4,8 @@
 #include "device/DeviceTable.h"
 #include "keyboard/BuiltinFirmware.h"
 #include "keyboard/FirmwareImage.h"
+#include "keyboard/KeyboardBlocks.h"
+#include "keyboard/ProfileCheck.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/ProcessState.h"
 
@@ -89,6 +91,9 @@ void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
         return;
     DeviceSettings& current = SelectedRecord().deviceSettings.settings;
     if (applyDepth == 0) {
+        // Settings the keyboard never took are still the profile's, not its.
+        if (unwrittenBlocks & BlockBit(kSettingsBlock))
+            return;
         const uint8_t brightness = current.brightness;
         std::memcpy(&current, settings, sizeof current);
         if (lightsOff_)
@@ -202,7 +207,16 @@ bool TClassDevice5172::TransferProfileFile(bool import, int profile, const QStri
         profiles_.ExportProfile(profile, fileName);
         return true;
     }
-    const bool imported = profiles_.ImportProfile(profile, fileName);
+    const ProfileFileCheck check = CheckProfileFile(fileName);
+    if (check.refusal != FileRefusal::None) {
+        if (window_)
+            window_->TellProfileRefused(check.refusal, check.badField);
+        return false;
+    }
+    // Nobody to ask means nobody agreed to what the keys would start.
+    if (!check.actions.empty() && !(window_ && window_->AskImportActions(check.actions)))
+        return false;
+    const bool imported = profiles_.TakeProfile(profile, check.record);
     if (imported && window_)
         window_->RefreshPages();
     return imported;

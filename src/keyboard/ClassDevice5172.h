@@ -130,6 +130,16 @@ public:
     // The last read-back found bad sums: the image keeps them, so that the
     // apply that follows sees the blocks as different and rewrites them.
     bool keyboardSumsBad = false;
+    // Blocks (KeyboardBlocks.h bits) of the profile the keyboard has not
+    // confirmed: their write went unanswered or never went. A read-back keeps
+    // the profile's and the next apply sends them again. Kept over a replug.
+    uint32_t unwrittenBlocks = 0;
+    // Blocks whose image may not be what the keyboard holds (a read or write
+    // went unanswered, a reset was not confirmed): the next apply sends them
+    // even when the image matches.
+    uint32_t unknownBlocks = 0;
+    // Where the profile file is kept before the keyboard's contents replace it.
+    static QString KeptProfileCopyPath(int profile);
 
     // The five profile records, the keyboard image and the remembered key repeat.
     KeyboardProfiles& Profiles() { return profiles_; }
@@ -148,7 +158,14 @@ private:
     void OnReadBackTick();
     void OnSnapshotTick();
     void AdoptOrWriteBack();
-    void WriteDifferingBlocks(const ProfileRecord& record, bool force);
+    // The blocks the keyboard confirmed.
+    uint32_t WriteBlocks(const ProfileRecord& record, uint32_t blocks);
+    void WriteProfileBlocks(const ProfileRecord& record, bool force);
+    bool KeyboardContentIsForeign() const;
+    // At attach: the keyboard's contents are not an edit of the active
+    // profile. Keeps a copy of its file and asks which to keep; true when the
+    // profile goes back to the keyboard.
+    bool KeepProfileOverKeyboard();
     void LockControls(bool lock);
     void WaitWhileBusy();
     void ShowLightsOff();

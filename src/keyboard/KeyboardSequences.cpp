@@ -1,9 +1,11 @@
 // The sequences of the keyboard: attach, read-back and adoption, apply, the
 // live preview and its end, reset, and the timers that drive them.
 #include "keyboard/ClassDevice5172.h"
+#include "keyboard/KeyboardBlocks.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
 #include "macro/MacroStore.h"
+#include "util/FileIo.h"
 #include "util/ProcessState.h"
 
 #include <cstring>
@@ -30,15 +32,22 @@ void TClassDevice5172::WaitWhileBusy()
 bool TClassDevice5172::ReadBack()
 {
     profiles_.LoadProfiles(activeProfile);
+    // Until each block has come in, the image shows the profile, not the keyboard.
+    unknownBlocks = kAllStoredBlocks;
     if (!versionSupported || !Command(kGetSettings))
         return false;
     if (!GetFeatureReport(kStoredSettingsReport, reinterpret_cast<uint8_t*>(&profiles_.image.settings), kSettingsBlockSize)
         && !ReadChunks(kSettingsAddress, kSettingsBlockSize))
         return false;
+    unknownBlocks &= ~BlockBit(kSettingsBlock);
     if (!GetFeatureReport(kStoredColourMapReport, reinterpret_cast<uint8_t*>(&profiles_.image.colourMap), kColourMapBlockSize)
         && !ReadChunks(kColourMapAddress, kColourMapBlockSize))
         return false;
-    return ReadChunks(kSlotsAddress, kSlotsSize);
+    unknownBlocks &= ~BlockBit(kColourMapBlock);
+    if (!ReadChunks(kSlotsAddress, kSlotsSize))
+        return false;
+    unknownBlocks = 0;
+    return true;
 }
 
 bool TClassDevice5172::AdoptKeyboardData()
@@ -51,11 +60,12 @@ bool TClassDevice5172::AdoptKeyboardData()
     if (keyboardSumsBad)
         return false;
 
+    // Blocks the keyboard never took stay the profile's; they go back.
     ProfileRecord& record = ActiveRecord();
-    record.deviceSettings = profiles_.image.settings;
-    record.keyColourMap = profiles_.image.colourMap;
-    std::memcpy(record.slotImages, profiles_.image.slotImages, sizeof record.slotImages);
-    bool repaired = false;
+    for (int b = 0; b < kStoredBlockCount; ++b)
+        if (!(unwrittenBlocks & BlockBit(b)))
+            std::memcpy(RecordBlock(record, b), ImageBlock(profiles_.image, b), size_t(BlockSize(b)));
+    bool repaired = unwrittenBlocks != 0;
     for (int k = 0; k < kKeySlotCount; ++k) {
         repaired |= RepairSlotImage(record.slotImages[k]);
         MacroRecord& slot = record.keySlots[k];
@@ -72,7 +82,8 @@ bool TClassDevice5172::AdoptKeyboardData()
 
 void TClassDevice5172::AdoptOrWriteBack()
 {
-    // Valid data is taken over; bad sums or repaired slots get the program's copy.
+    // Valid data is taken over; bad sums, repaired slots and blocks the
+    // keyboard never took get the program's copy.
     if (ReadBack() && !AdoptKeyboardData())
         ApplyProfile(false, false);
 }
@@ -97,18 +108,15 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
     if (window_)
         window_->ApplyRepeatSettings(selectedProfile);
     const ProfileRecord& record = SelectedRecord();
-    if (versionSupported && Command(kBeginWrite)) {
-        WriteDifferingBlocks(record, force);
-        Command(kEndWrite);
-        if (window_)
-            window_->RefreshPicture(true);
-        profiles_.CopyProfileToKeyboardImage(record);
-        keyboardSumsBad = false;
-    }
+    if (versionSupported)
+        WriteProfileBlocks(record, force);
     // An attach inside this apply (the keyboard was replugged) started the
     // count again from zero; it must not go below it.
-    if (applyDepth > 0 && --applyDepth == 0)
+    if (applyDepth > 0 && --applyDepth == 0) {
         Command(kGetSettings);
+        if (unwrittenBlocks && window_)
+            window_->TellSettingsNotTaken();
+    }
     profiles_.SaveProfiles(-1);
     previewActive = false;
     pendingPreview = 0;
@@ -118,34 +126,64 @@ void TClassDevice5172::ApplyProfile(bool makeActive, bool force)
 }
 
 // Inside BeginWrite/EndWrite: each block of the record that differs from the
-// keyboard image (every block when forced); a failed write ends the series.
-void TClassDevice5172::WriteDifferingBlocks(const ProfileRecord& record, bool force)
+// keyboard image, that the keyboard may not hold or did not take before
+// (every block when forced). A block counts as written once the keyboard
+// answered its write and the session ended; a failed write ends the series.
+void TClassDevice5172::WriteProfileBlocks(const ProfileRecord& record, bool force)
 {
-    settingsChangedDuringApply = false;
     // Stale sums of our own making are refreshed; bad sums read from the
     // keyboard are kept so that their blocks count as different.
     if (!keyboardSumsBad) {
         UpdateBlockSum(profiles_.image.settings);
         UpdateBlockSum(profiles_.image.colourMap);
     }
-    auto differs = [force](const void* a, const void* b, size_t n) { return force || std::memcmp(a, b, n) != 0; };
-    auto writeSettings = [&] { return WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true); };
+    const uint32_t needed = force ? kAllStoredBlocks
+                                  : DifferingBlocks(profiles_.image, record) | unknownBlocks | unwrittenBlocks;
+    // Pending until confirmed, also for a read-back that runs meanwhile (a replug).
+    unwrittenBlocks |= needed;
+    unknownBlocks |= needed;
+    uint32_t confirmed = 0;
+    if (Command(kBeginWrite)) {
+        settingsChangedDuringApply = false;
+        confirmed = WriteBlocks(record, needed);
+        if (!Command(kEndWrite))
+            confirmed = 0; // the keyboard may not have stored any of them
+        if (window_)
+            window_->RefreshPicture(true);
+    }
+    unwrittenBlocks &= ~confirmed;
+    unknownBlocks &= ~confirmed;
+    for (int b = 0; b < kStoredBlockCount; ++b)
+        if (confirmed & BlockBit(b))
+            std::memcpy(ImageBlock(profiles_.image, b), RecordBlock(record, b), size_t(BlockSize(b)));
+    if (!unwrittenBlocks)
+        keyboardSumsBad = false;
+}
 
-    if (differs(&record.deviceSettings, &profiles_.image.settings, kSettingsBlockSize) && !writeSettings())
-        return;
-    bool written = !differs(&record.keyColourMap, &profiles_.image.colourMap, kColourMapBlockSize)
-        || WriteChunks(kColourMapAddress, kColourMapBlockSize, &record.keyColourMap, true);
-    for (int k = 0; written && k < kKeySlotCount; ++k)
-        written = !differs(&record.slotImages[k], &profiles_.image.slotImages[k], kSlotImageSize)
-            || WriteChunks(kSlotsAddress + kSlotImageSize * k, kSlotImageSize, &record.slotImages[k], false);
-
+uint32_t TClassDevice5172::WriteBlocks(const ProfileRecord& record, uint32_t blocks)
+{
+    uint32_t confirmed = 0;
+    for (int b = 0; b < kStoredBlockCount; ++b) {
+        if (!(blocks & BlockBit(b)))
+            continue;
+        // Settings and the colour map go as settings memory, the slots as plain memory.
+        if (!WriteChunks(BlockAddress(b), BlockSize(b), RecordBlock(record, b), b < kFirstSlotBlock))
+            return confirmed;
+        confirmed |= BlockBit(b);
+    }
     // The keyboard reported other settings meanwhile: ours go in last.
     while (settingsChangedDuringApply) {
         settingsChangedDuringApply = false;
-        if (IsTerminating() || writeSettings())
+        if (IsTerminating())
             break;
+        if (WriteChunks(kSettingsAddress, kSettingsBlockSize, &record.deviceSettings, true)) {
+            confirmed |= BlockBit(kSettingsBlock);
+            break;
+        }
+        confirmed &= ~BlockBit(kSettingsBlock);
         WaitPumping(1);
     }
+    return confirmed;
 }
 
 // --- live preview ---
@@ -221,8 +259,12 @@ void TClassDevice5172::ResetKeyboardProfile()
         return;
     LockControls(true);
     WaitWhileBusy();
-    if (Command(kResetProfile))
+    if (Command(kResetProfile)) {
+        unwrittenBlocks = 0; // the reset supersedes a save the keyboard did not take
         AdoptOrWriteBack();
+    } else {
+        unknownBlocks = kAllStoredBlocks; // the keyboard may have reset all the same
+    }
     LockControls(false);
 }
 
@@ -240,12 +282,45 @@ void TClassDevice5172::AttachKeyboard()
     if (!versionSupported || !Command(kGetSettings) || !Command(kGetSettings))
         return;
     layoutValid = ReadLayout();
-    if (Command(kEndPreview))
-        AdoptOrWriteBack();
+    if (Command(kEndPreview) && ReadBack()) {
+        if (KeyboardContentIsForeign() && KeepProfileOverKeyboard()) {
+            // The settings reports of the read took the keyboard's settings; the file holds ours.
+            profiles_.LoadProfiles(activeProfile);
+            ApplyProfile(false, true);
+        } else if (!AdoptKeyboardData()) {
+            ApplyProfile(false, false);
+        }
+    }
     if (window_)
         window_->ApplyRepeatSettings(activeProfile);
     if (lightsOff_)
         ShowLightsOff();
+}
+
+// A keyboard that comes back reset or with another profile is not an edit
+// made on it: the owner chooses. Our own unconfirmed writes explain a
+// difference, and bad sums are written over anyway.
+bool TClassDevice5172::KeyboardContentIsForeign() const
+{
+    if (unwrittenBlocks || !versionSupported)
+        return false;
+    for (int b = 0; b < kStoredBlockCount; ++b)
+        if (!HasValidBlockSum(profiles_.image, b))
+            return false;
+    return IsForeignKeyboardContent(profiles_.image, profiles_.records[size_t(activeProfile)]);
+}
+
+QString TClassDevice5172::KeptProfileCopyPath(int profile) { return ProfileFileName(profile) + QStringLiteral(".kept"); }
+
+bool TClassDevice5172::KeepProfileOverKeyboard()
+{
+    const QString copy = KeptProfileCopyPath(activeProfile);
+    const auto bytes = ReadWholeFile(ProfileFileName(activeProfile));
+    if (bytes && !WriteFileAtomic(copy, *bytes))
+        NoteDataFileWriteFailed();
+    // Without a window nobody can be asked: the keyboard's is kept, as before,
+    // and the copy holds the profile.
+    return window_ && window_->AskProfileOverKeyboard(activeProfile, copy);
 }
 
 // --- timers ---

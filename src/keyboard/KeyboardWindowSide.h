@@ -4,7 +4,10 @@
 // selection of the picture, Windows key repeat and the device-action message.
 // The main window and the keyboard pages implement it; without one the
 // command set runs headless (tests, start-up before the windows exist).
+#include "keyboard/ProfileCheck.h"
+
 #include <QString>
+#include <vector>
 
 class QWidget;
 
@@ -40,4 +43,16 @@ public:
     // Builds the three pages and the picture; the bit set of the pages built.
     virtual int BuildPages(const QString& skinFolder, QWidget* form, int left, int top) = 0;
     virtual void ApplyTexts() = 0;
+    // An apply ended with settings the keyboard did not take (they go again
+    // with the next apply). Said once, after the apply.
+    virtual void TellSettingsNotTaken() = 0;
+    // At attach the keyboard holds a reset or another profile instead of the
+    // active one, whose file was copied to keptCopy. True: write the
+    // profile back to the keyboard; false: keep the keyboard's.
+    virtual bool AskProfileOverKeyboard(int profile, const QString& keptCopy) = 0;
+    // A profile file offered for import was refused; badField names the
+    // first bad field when the refusal is FileRefusal::BadValue.
+    virtual void TellProfileRefused(FileRefusal refusal, const QString& badField) = 0;
+    // The file would make G keys launch programs or type texts: true to take it.
+    virtual bool AskImportActions(const std::vector<GKeyAction>& actions) = 0;
 };

@@ -1,4 +1,5 @@
 #include "keyboard/ProfileFiles.h"
+#include "keyboard/ProfileCheck.h"
 #include "util/FileIo.h"
 #include "util/IniFile.h"
 #include "util/ProcessState.h"
@@ -153,9 +154,19 @@ bool KeyboardProfiles::ExportProfile(int index, const QString& path)
 
 bool KeyboardProfiles::ImportProfile(int index, const QString& path)
 {
+    const ProfileFileCheck check = CheckProfileFile(path);
+    return check.refusal == FileRefusal::None && TakeProfile(index, check.record);
+}
+
+bool KeyboardProfiles::TakeProfile(int index, const ProfileRecord& record)
+{
     index = ResolveIndex(index);
-    if (!IsProfileIndex(index) || !ReadRecordFile(path, records[index]))
+    if (!IsProfileIndex(index))
         return false;
+    records[index] = record;
+    // What goes to the keyboard is made from the key slots, never taken as it stands.
+    RebuildSlotImages(records[index]);
+    UpdateRecordSum(records[index]);
     SyncProgramPaths();
     return true;
 }
@@ -171,7 +182,7 @@ void KeyboardProfiles::SetActiveProfile(int index)
         page = owner_->currentPage;
     }
     EnsureConfigFolder();
-    IniFile ini(ProfileSettingsPath());
+    IniFile ini = LoadDataIni(ProfileSettingsPath());
     ini.setValue(kSettingSection, kActiveProfileKey, QString::number(index));
     ini.setValue(kSettingSection, kActivePageKey, QString::number(page));
     if (!ini.save())

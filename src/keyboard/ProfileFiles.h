@@ -49,7 +49,10 @@ public:
 
     // index < 0: the selected profile.
     bool ExportProfile(int index, const QString& path);
+    // Takes only a file that CheckProfileFile accepts.
     bool ImportProfile(int index, const QString& path);
+    // A checked record into profile index.
+    bool TakeProfile(int index, const ProfileRecord& record);
     void SetActiveProfile(int index);
     // The owner's executablePaths <- the records' program paths.
     void SyncProgramPaths();

@@ -24,10 +24,15 @@ bool WriteMacroFile(const QString& path, const MacroRecord& record)
     return WriteFileAtomic(path, &file, sizeof file);
 }
 
-std::optional<MacroRecord> ReadMacroFile(const QString& path)
+std::optional<MacroRecord> ReadMacroFile(const QString& path, FileRefusal* why)
 {
     MacroFileImage file;
-    if (!ReadFileExact(path, &file, sizeof file) || file.checksum != MacroFileChecksum(file.record))
+    FileRefusal refusal = ReadFixedSizeFile(path, &file, sizeof file);
+    if (refusal == FileRefusal::None && file.checksum != MacroFileChecksum(file.record))
+        refusal = FileRefusal::Damaged;
+    if (why)
+        *why = refusal;
+    if (refusal != FileRefusal::None)
         return std::nullopt;
     return file.record;
 }
@@ -221,11 +226,13 @@ QString MacroStore::SuffixedName(const QString& stem, int number) const
     return stem.left(kMacroNameUnits - suffix.size()) + suffix;
 }
 
-int MacroStore::ImportMacroFromFile(const QString& path)
+int MacroStore::ImportMacroFromFile(const QString& path, FileRefusal* why)
 {
+    if (why)
+        *why = FileRefusal::None;
     if (IsFull())
         return -1;
-    std::optional<MacroRecord> imported = ReadMacroFile(path);
+    std::optional<MacroRecord> imported = ReadMacroFile(path, why);
     if (!imported)
         return -1;
 

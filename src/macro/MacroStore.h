@@ -4,6 +4,7 @@
 // files. The window's name list is reached through IMacroListView so that the
 // store works (and is tested) without a window.
 #include "macro/MacroRecord.h"
+#include "util/FileIo.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,7 +42,8 @@ std::optional<MacroLibraryImage> ParseMacroLibrary(const QByteArray& bytes);
 // .macro files: the record and its checksum. Reading refuses a file that is
 // not exactly 302 bytes or whose checksum does not match.
 bool WriteMacroFile(const QString& path, const MacroRecord& record);
-std::optional<MacroRecord> ReadMacroFile(const QString& path);
+// why (when given) receives the reason of a refusal.
+std::optional<MacroRecord> ReadMacroFile(const QString& path, FileRefusal* why = nullptr);
 
 // The macro window's name list and selection. Every call refers to list rows,
 // which are the store's slots 0..count-1.
@@ -95,8 +97,9 @@ public:
     void NameUnnamed(bool all);
 
     // Imports a .macro file as a new (or the first unnamed) entry; returns its
-    // index, or -1 when nothing was imported.
-    int ImportMacroFromFile(const QString& path);
+    // index, or -1 when nothing was imported; why (when given) receives the
+    // reason when the file itself was refused.
+    int ImportMacroFromFile(const QString& path, FileRefusal* why = nullptr);
     // A macro can be exported when one is selected, named and has events.
     bool CanExport(int selectedIndex) const;
     // Writes the working record as a .macro file.

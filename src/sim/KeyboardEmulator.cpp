@@ -1,5 +1,6 @@
 // Transport, reply timing, fault injection and the command set of the emulator.
 #include "sim/KeyboardEmulator.h"
+#include "util/FileIo.h"
 #include "sim/FactoryData.h"
 #include "util/Checksum.h"
 
@@ -358,7 +359,8 @@ bool KeyboardEmulator::KeepMemoryIn(const QString& path)
     unsavedChanges_ = false;
     const auto kept = LoadEmulatorMemory(path);
     if (!kept) {
-        LoadFactoryData(); // and a whole file in place of a missing or damaged one
+        KeepDamagedCopy(path); // nothing when it was missing
+        LoadFactoryData();     // and a whole file in place of a missing or damaged one
         return false;
     }
     memory_ = kept->memory;

@@ -1,4 +1,5 @@
 #include "texts/InterfaceFont.h"
+#include "util/FileIo.h"
 #include "texts/Language.h"
 #include "texts/TextAppliers.h"
 #include "util/ProcessState.h"
@@ -92,8 +93,12 @@ bool AddInterfaceFontFile(const QString& path)
 {
     if (!QFileInfo(path).isFile() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
+    // Read through the regular-file reader: a pipe in its place must not block.
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes)
+        return false;
     RemoveAddedInterfaceFont();
-    int id = QFontDatabase::addApplicationFont(path);
+    int id = QFontDatabase::addApplicationFontFromData(*bytes);
     if (id < 0)
         return false;
     addedFontId = id;

@@ -293,5 +293,15 @@ const char* const kEnglishTexts[] = {
     /* 285 */ "The macro library is full: it holds at most 100 macros. Delete a macro to make room.",
     /* 286 */ "The program to launch was not found:",
     /* 287 */ "The program to launch is not an executable file:",
+    /* 288 */ "The keyboard did not take all settings: it stopped answering or was unplugged while they were written. They are sent again with the next save.",
+    /* 289 */ "The keyboard holds other settings than this profile: it was reset, or it holds another profile. OK writes this computer's profile to the keyboard; Cancel keeps the keyboard's settings. A copy of the profile file is kept as:",
+    /* 290 */ "The file was not imported: it cannot be read.",
+    /* 291 */ "The file was not imported: it is empty.",
+    /* 292 */ "The file was not imported: its size does not fit this kind of file (it is cut short or too long).",
+    /* 293 */ "The file was not imported: it is damaged (its check sum does not match).",
+    /* 294 */ "The file was not imported: a field holds a value this program never sets:",
+    /* 295 */ "This profile makes G keys start programs or type texts. Import it?",
+    /* 296 */ "starts:",
+    /* 297 */ "types:",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 288;
+constexpr int kTextCount = 298;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -33,6 +33,17 @@ constexpr int kTextMacroLibraryFull = 285;
 // A launch key's program is missing or cannot be run; the path follows.
 constexpr int kTextLaunchNotFound = 286;
 constexpr int kTextLaunchNotExecutable = 287;
+// Keyboard writes not taken, keyboards that hold other settings, refused imports.
+constexpr int kTextSettingsNotTaken = 288;
+constexpr int kTextKeyboardHoldsOther = 289;
+constexpr int kTextFileUnreadable = 290;
+constexpr int kTextFileEmpty = 291;
+constexpr int kTextFileWrongSize = 292;
+constexpr int kTextFileDamaged = 293;
+constexpr int kTextFileBadValue = 294;
+constexpr int kTextImportActions = 295;
+constexpr int kTextActionLaunch = 296;
+constexpr int kTextActionType = 297;
 
 struct TextTable {
     int tag;

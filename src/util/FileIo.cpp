@@ -18,6 +18,7 @@ const char kTemporaryFileMarker[] = ".vxtmp-";
 namespace {
 
 DataFileNotices pendingNotices;
+std::function<void()> damagedFileHandler;
 
 // A descriptor closed on scope exit.
 class Fd {
@@ -174,15 +175,24 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize)
 
 bool ReadFileExact(const QString& path, void* data, size_t length)
 {
+    return ReadFixedSizeFile(path, data, length) == FileRefusal::None;
+}
+
+FileRefusal ReadFixedSizeFile(const QString& path, void* data, size_t length)
+{
     qint64 size = 0;
     Fd fd = OpenRegularForReading(path, size);
-    if (!fd.valid() || size != static_cast<qint64>(length))
-        return false;
+    if (!fd.valid())
+        return FileRefusal::Unreadable;
+    if (size == 0)
+        return FileRefusal::Empty;
+    if (size != static_cast<qint64>(length))
+        return FileRefusal::WrongSize;
     QByteArray bytes(qsizetype(length), Qt::Uninitialized);
     if (!ReadAll(fd.get(), bytes.data(), length))
-        return false;
+        return FileRefusal::Unreadable;
     std::memcpy(data, bytes.constData(), length);
-    return true;
+    return FileRefusal::None;
 }
 
 bool IsNonRegularFile(const QString& path)
@@ -249,8 +259,12 @@ bool KeepDamagedCopy(const QString& path)
         SyncFolder(QFileInfo(path).absolutePath());
     if (!pendingNotices.replacedFiles.contains(path))
         pendingNotices.replacedFiles << path;
+    if (damagedFileHandler)
+        damagedFileHandler();
     return true;
 }
+
+void SetDamagedFileHandler(std::function<void()> handler) { damagedFileHandler = std::move(handler); }
 
 DataFileNotices TakeDataFileNotices() { return std::exchange(pendingNotices, {}); }
 

@@ -23,6 +23,18 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize = 64
 // false otherwise (data is then left untouched).
 bool ReadFileExact(const QString& path, void* data, size_t length);
 
+// Why a file offered for import was refused.
+enum class FileRefusal {
+    None,
+    Unreadable, // missing, not a regular file, no permission
+    Empty,
+    WrongSize,  // cut short or too long for its kind
+    Damaged,    // its sum does not match
+    BadValue,   // a field holds a value the program never writes
+};
+// ReadFileExact that says why it refused the file.
+FileRefusal ReadFixedSizeFile(const QString& path, void* data, size_t length);
+
 // True when something other than a regular file (a pipe, a device, a folder)
 // stands at path. A missing path is not one.
 bool IsNonRegularFile(const QString& path);
@@ -55,5 +67,8 @@ struct DataFileNotices {
     bool empty() const { return replacedFiles.isEmpty() && !writeFailed; }
 };
 DataFileNotices TakeDataFileNotices();
+// Called after KeepDamagedCopy noted a file, so the program can tell the user
+// when it happens (a window opening) rather than at the next start; null for none.
+void SetDamagedFileHandler(std::function<void()> handler);
 // Called by the writers of data files when a save fails.
 void NoteDataFileWriteFailed();

@@ -171,9 +171,38 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     lines_.insert(lines_.begin() + at, line);
 }
 
+namespace {
+// A settings file this big or holding binary bytes was not written by us.
+constexpr qint64 kMaxDataIniSize = 1 << 20;
+
+bool IsPlainText(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+IniFile LoadDataIni(const QString& path)
+{
+    IniFile ini;
+    if (!QFileInfo::exists(path)) {
+        ini.load(path);
+        return ini;
+    }
+    const auto bytes = ReadWholeFile(path, kMaxDataIniSize);
+    if (!bytes || !IsPlainText(*bytes))
+        KeepDamagedCopy(path);
+    ini.load(path);
+    return ini;
+}
+
 void WriteIniNumber(const QString& file, const QString& section, const QString& key, int value, bool hex)
 {
-    IniFile ini(file);
+    IniFile ini = LoadDataIni(file);
     QString text = hex ? QString::asprintf("%04X", static_cast<unsigned>(value)) : QString::number(value);
     ini.setValue(section, key, text);
     ini.save();
@@ -183,7 +212,7 @@ int ReadIniNumber(const QString& file, const QString& section, const QString& ke
 {
     if (!QFileInfo::exists(file))
         return fallback;
-    IniFile ini(file);
+    const IniFile ini = LoadDataIni(file);
     QString text = ini.value(section, key);
     if (text.isEmpty()) {
         WriteIniNumber(file, section, key, fallback, hex);

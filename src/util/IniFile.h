@@ -46,7 +46,11 @@ private:
     std::vector<Line> lines_;
 };
 
-// Integer values in ini files. Hex mode writes "%04X" and reads the value as
+// A settings file of the program's own: one that is not plain text or is
+// oversized is set aside as damaged (KeepDamagedCopy) and reads as empty.
+IniFile LoadDataIni(const QString& path);
+
+// Integer values in the program's settings files (through LoadDataIni). Hex mode writes "%04X" and reads the value as
 // hexadecimal; an empty or missing key writes the default back when the file
 // exists. A value that is not a number reads as the default.
 void WriteIniNumber(const QString& file, const QString& section, const QString& key, int value, bool hex);

@@ -3,7 +3,11 @@
 #include "MainWindowFixture.h"
 #include "app/DesktopNotices.h"
 #include "texts/DesktopTexts.h"
+#include "macro/MacroStore.h"
 #include "util/FileIo.h"
+#include "util/EventWait.h"
+
+#include <QFile>
 
 namespace {
 using namespace apptest;
@@ -64,6 +68,32 @@ TEST_F(DesktopNoticesTest, FailedDataFileSaveIsToldOnceAndOnlyForTheDataFolder)
     ASSERT_TRUE(PumpUntil([this] { return !titles.isEmpty(); }, std::chrono::seconds(3)));
     WaitPumping(100);
     EXPECT_EQ(titles, QStringList{GetDesktopText(DesktopText::DataFolderTitle)});
+}
+
+// A macro library found damaged while the program runs (the macro manager
+// opening) is told then, naming the copy that keeps it, not at the next start.
+TEST_F(DesktopNoticesTest, ADamagedMacroLibraryIsToldWhenTheMacroManagerReadsIt)
+{
+    QStringList notes;
+    SetMessageBoxTestHook([&](TFormHint* box) {
+        const TSkinButton* note = FindButton(box->page(), "Caption Message1");
+        notes << (note ? note->caption : QString());
+        box->done(MESSAGE_CONFIRM);
+    });
+    StartOptions options = Simulated();
+    options.hide = true;
+    Start(options);
+    WaitPumping(200);
+    notes.clear();
+    QFile library(MacroStore::LibraryPath());
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    library.write(QByteArray(30004, '\x11'));
+    library.close();
+
+    GetMacroStore().Load(true); // what the macro manager does as it opens
+    ASSERT_TRUE(PumpUntil([&] { return !notes.isEmpty(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("macro.qam.damaged")});
+    EXPECT_EQ(GetMacroStore().Count(), 0);
 }
 
 } // namespace

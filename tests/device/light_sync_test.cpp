@@ -1,5 +1,6 @@
 #include "device/DeviceTable.h"
 #include "device/LightSync.h"
+#include "util/FileIo.h"
 #include "support/LightDevice.h"
 #include "util/Checksum.h"
 #include "util/ProcessState.h"
@@ -84,9 +85,13 @@ TEST_F(LightSyncFile, DamagedFilesAreReplacedByDefaults)
         SCOPED_TRACE(c.what);
         QDir().mkpath(dir.path() + "/config");
         WriteAll(path, c.bytes);
+        (void)TakeDataFileNotices();
         const LightSyncRecord record = LoadLightSync();
         EXPECT_EQ(record.effect, kSyncBreathe);
         EXPECT_EQ(ReadAll(path), DefaultFileBytes());
+        // The damaged original is kept, and the user hears which file it was.
+        EXPECT_EQ(ReadAll(DamagedCopyPath(path)), c.bytes);
+        EXPECT_EQ(TakeDataFileNotices().replacedFiles, QStringList{path});
     }
 }
 

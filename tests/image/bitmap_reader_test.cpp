@@ -219,12 +219,6 @@ TEST(MaskRuns, DepthsCompareTheirOwnWay)
     ASSERT_EQ(mask.runs.size(), 1u);
     EXPECT_EQ(mask.runs[0].left, 1);
 
-    // Other depths give no region.
-    BmpLayout p4;
-    p4.bpp = 4;
-    p4.palette = {0, 0xFFFFFF};
-    p4.pixel = [](int, int) { return 0u; };
-    EXPECT_FALSE(ReadMaskRuns(MakeBmp(p4), 0xFFFFFF, mask));
     EXPECT_FALSE(ReadMaskRuns(QByteArray("BM"), 0xFFFFFF, mask));
 }
 
@@ -624,4 +618,56 @@ TEST(JpegDecoder, ClaimedSizesBeyondASkinPageAreRefusedBeforeDecoding)
     EXPECT_FALSE(DecodeJpeg(claiming(9000, 9000)));
     EXPECT_FALSE(DecodeJpeg(claiming(kMaxPictureSide + 1, 8)));
     EXPECT_FALSE(DecodeJpeg(claiming(5000, 5000))); // each side allowed, the area not
+}
+
+namespace {
+// A window shape: the key colour (magenta) outside a rounded blob.
+bool IsMaskKey(int x, int y) { return (x - 12) * (x - 12) + (y - 7) * (y - 7) > 40 || (x + y) % 7 == 0; }
+constexpr uint32_t kMaskKey = 0xFF00FF;
+} // namespace
+
+// A mask stored as a palette picture, plain or run-length coded, gives the
+// runs of the same mask stored in 24 bits.
+TEST(MaskRuns, PaletteAndRunLengthMasksShapeLikeTrueColourOnes)
+{
+    const int width = 25, height = 15;
+    BmpLayout trueColour;
+    trueColour.width = width;
+    trueColour.height = height;
+    trueColour.pixel = [](int x, int y) { return IsMaskKey(x, y) ? kMaskKey : 0x202020u; };
+    MaskRuns expected;
+    ASSERT_TRUE(ReadMaskRuns(MakeBmp(trueColour), kMaskKey, expected));
+    ASSERT_FALSE(expected.runs.empty());
+
+    const std::vector<uint32_t> palette = {0x202020, kMaskKey};
+    auto index = [](int x, int y) { return uint8_t(IsMaskKey(x, y) ? 1 : 0); };
+    auto plain = [&](int bpp) {
+        BmpLayout s;
+        s.width = width;
+        s.height = height;
+        s.bpp = bpp;
+        s.palette = palette;
+        s.pixel = [&](int x, int y) { return uint32_t(index(x, y)); };
+        return MakeBmp(s);
+    };
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"1 bit", plain(1)},
+        {"4 bit", plain(4)},
+        {"8 bit", plain(8)},
+        {"4 bit run-length", EncodeRunLength(4, width, height, palette, index)},
+        {"8 bit run-length", EncodeRunLength(8, width, height, palette, index)},
+    };
+    for (const auto& [label, file] : cases) {
+        SCOPED_TRACE(label);
+        MaskRuns mask;
+        ASSERT_TRUE(ReadMaskRuns(file, kMaskKey, mask));
+        EXPECT_EQ(mask.width, width);
+        EXPECT_EQ(mask.height, height);
+        ASSERT_EQ(mask.runs.size(), expected.runs.size());
+        for (size_t i = 0; i < mask.runs.size(); ++i) {
+            EXPECT_EQ(mask.runs[i].y, expected.runs[i].y) << i;
+            EXPECT_EQ(mask.runs[i].left, expected.runs[i].left) << i;
+            EXPECT_EQ(mask.runs[i].right, expected.runs[i].right) << i;
+        }
+    }
 }

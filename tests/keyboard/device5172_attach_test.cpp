@@ -254,3 +254,141 @@ TEST_F(Device5172Test, UnsupportedVersionSendsNothing)
 }
 
 } // namespace
+
+namespace {
+// Settings, map and every slot of its own, stored in profile 0's file.
+ProfileRecord OwnProfile()
+{
+    ProfileRecord record;
+    FillProfileDefaults(record, 0);
+    record.deviceSettings.settings.brightness = 1;
+    record.deviceSettings.settings.effectGroup = 4;
+    record.keyColourMap.colours[9] = 5;
+    for (int k = 0; k < kKeySlotCount; ++k)
+        record.keySlots[k].data = Assignment({0x05, 0x18, 0x00, 0x01}, {0x10B5}); // "Next Track"
+    RebuildSlotImages(record);
+    UpdateBlockSum(record.deviceSettings);
+    UpdateBlockSum(record.keyColourMap);
+    UpdateRecordSum(record);
+    return record;
+}
+
+// Another profile that differs from OwnProfile in every block.
+void StoreOtherProfile(KeyboardEmulator& emulator)
+{
+    ProfileRecord other;
+    FillProfileDefaults(other, 0);
+    other.deviceSettings.settings.brightness = 4;
+    UpdateBlockSum(other.deviceSettings);
+    other.keyColourMap.colours[3] = 2;
+    UpdateBlockSum(other.keyColourMap);
+    emulator.PokeMemory(kSettingsAddress, Bytes(&other.deviceSettings, sizeof other.deviceSettings));
+    emulator.PokeMemory(kColourMapAddress, Bytes(&other.keyColourMap, sizeof other.keyColourMap));
+    for (int k = 0; k < kKeySlotCount; ++k)
+        StoreSlot(emulator, k, Assignment({0x05, 0x17, 0x00, 0x01}, {0x10B6})); // "Previous Track"
+}
+
+bool KeyboardHoldsBlocksOf(const KeyboardEmulator& emulator, const ProfileRecord& record)
+{
+    const uint8_t* memory = emulator.Memory().data();
+    return std::memcmp(memory + kSettingsAddress, &record.deviceSettings, sizeof record.deviceSettings) == 0
+        && std::memcmp(memory + kColourMapAddress, &record.keyColourMap, sizeof record.keyColourMap) == 0
+        && std::memcmp(memory + kSlotsAddress, record.slotImages, sizeof record.slotImages) == 0;
+}
+} // namespace
+
+// A keyboard that comes back reset or holding another profile is not an edit
+// made on it: the profile file is copied first and the owner is asked once
+// which to keep. A change made on the keyboard is still taken without asking.
+TEST_F(Device5172Test, AKeyboardResetOrHoldingAnotherProfileIsAConflictNotAnEdit)
+{
+    enum class Keyboard { Factory, OtherProfile, BrightnessChanged };
+    struct Case {
+        const char* what;
+        Keyboard keyboard;
+        bool keepProfile; // the answer
+        bool asked;
+    } cases[] = {
+        {"factory contents, keep the profile", Keyboard::Factory, true, true},
+        {"factory contents, keep the keyboard's", Keyboard::Factory, false, true},
+        {"another profile, keep the profile", Keyboard::OtherProfile, true, true},
+        {"another profile, keep the keyboard's", Keyboard::OtherProfile, false, true},
+        {"brightness changed on the keyboard", Keyboard::BrightnessChanged, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (device->IsConnected()) {
+            controller.Unplug(&emulator);
+            ASSERT_EQ(device->RefreshAttachment(), -1);
+        }
+        const ProfileRecord own = OwnProfile();
+        profiles().records[0] = own;
+        profiles().SaveProfiles(0);
+        const QByteArray fileBefore = *ReadWholeFile(ProfileFileName(0));
+        QFile::remove(TClassDevice5172::KeptProfileCopyPath(0));
+        emulator.LoadFactoryData();
+        if (c.keyboard == Keyboard::OtherProfile)
+            StoreOtherProfile(emulator);
+        if (c.keyboard == Keyboard::BrightnessChanged) {
+            emulator.PokeMemory(kSettingsAddress, Bytes(&own.deviceSettings, sizeof own.deviceSettings));
+            emulator.PokeMemory(kColourMapAddress, Bytes(&own.keyColourMap, sizeof own.keyColourMap));
+            emulator.PokeMemory(kSlotsAddress, Bytes(own.slotImages, sizeof own.slotImages));
+            auto settings = emulator.EffectiveSettings();
+            settings[emu::kBrightness] = 3;
+            emulator.ChangeSettingsOnKeyboard(settings);
+            WaitPumping(10);
+        }
+        const EmulatorMemory keyboardBefore = emulator.Memory();
+        window.conflictQuestions.clear();
+        window.profileOverKeyboard = c.keepProfile;
+
+        Attach();
+        WaitPumping(20);
+        ASSERT_EQ(window.conflictQuestions.size(), c.asked ? 1u : 0u);
+        if (!c.asked) {
+            EXPECT_EQ(profiles().records[0].deviceSettings.settings.brightness, 3) << "the edit on the keyboard is taken";
+            continue;
+        }
+        EXPECT_EQ(window.conflictQuestions[0].first, 0);
+        // The profile file as it was is kept before anything replaces it.
+        EXPECT_EQ(ReadWholeFile(window.conflictQuestions[0].second), fileBefore);
+        if (c.keepProfile) {
+            EXPECT_TRUE(KeyboardHoldsBlocksOf(emulator, own)) << "the profile went back to the keyboard";
+            EXPECT_EQ(*ReadWholeFile(ProfileFileName(0)), fileBefore);
+        } else {
+            EXPECT_TRUE(emulator.Memory() == keyboardBefore) << "the keyboard's contents stay";
+            EXPECT_TRUE(KeyboardHoldsBlocksOf(emulator, profiles().records[0])) << "and the profile takes them";
+        }
+    }
+}
+
+// A save cut off by an unplug is finished when the keyboard comes back, not
+// undone by taking what the keyboard still held; the user hears of it once.
+TEST_F(Device5172Test, ASaveCutOffByAnUnplugIsFinishedWhenTheKeyboardReturns)
+{
+    Attach();
+    ProfileRecord& active = profiles().records[0];
+    active.deviceSettings.settings.brightness = 1;
+    active.keyColourMap.colours[20] = 6;
+    active.keySlots[8].data = Assignment({0x05, 0x18, 0x00, 0x01}, {0x10B5});
+    emulator.InjectFault({EmulatorFault::Kind::UnplugAtTransfer, 5, 1, 0, 0}); // inside the colour map
+    device->ApplyProfile(true, false);
+    WaitPumping(20);
+    EXPECT_EQ(window.settingsNotTakenNotices, 1);
+    EXPECT_FALSE(KeyboardHoldsBlocksOf(emulator, active));
+
+    emulator.ClearFaults();
+    device->RefreshAttachment(); // takes the unplug
+    Attach();
+    WaitPumping(20);
+    EXPECT_TRUE(window.conflictQuestions.empty());
+    EXPECT_EQ(active.deviceSettings.settings.brightness, 1);
+    EXPECT_EQ(active.keyColourMap.colours[20], 6);
+    EXPECT_EQ(active.keySlots[8].data.events[0], 0x10B5);
+    EXPECT_TRUE(KeyboardHoldsBlocksOf(emulator, active)) << "the rest of the save went in at the attach";
+    EXPECT_TRUE(emulator.StoredSumsValid());
+
+    device->ApplyProfile(true, false); // saving once more
+    EXPECT_TRUE(KeyboardHoldsBlocksOf(emulator, active));
+    EXPECT_EQ(window.settingsNotTakenNotices, 1);
+}

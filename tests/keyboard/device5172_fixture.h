@@ -40,6 +40,21 @@ public:
     bool CanRefreshPictureNow() const override { return true; }
     int BuildPages(const QString&, QWidget*, int, int) override { return 7; }
     void ApplyTexts() override {}
+    void TellSettingsNotTaken() override { ++settingsNotTakenNotices; }
+    bool AskProfileOverKeyboard(int profile, const QString& keptCopy) override
+    {
+        conflictQuestions.push_back({profile, keptCopy});
+        return profileOverKeyboard;
+    }
+    void TellProfileRefused(FileRefusal refusal, const QString& badField) override
+    {
+        refusals.push_back({refusal, badField});
+    }
+    bool AskImportActions(const std::vector<GKeyAction>& actions) override
+    {
+        importActionQuestions.push_back(actions);
+        return takeImportActions;
+    }
 
     int lockDepth = 0;
     int locks = 0;
@@ -53,6 +68,12 @@ public:
     std::vector<int> deviceActions;
     bool visible = false;
     std::function<void()> onRefreshPicture;
+    int settingsNotTakenNotices = 0;
+    std::vector<std::pair<int, QString>> conflictQuestions;
+    bool profileOverKeyboard = true; // the answer to them
+    std::vector<std::pair<FileRefusal, QString>> refusals;
+    std::vector<std::vector<GKeyAction>> importActionQuestions;
+    bool takeImportActions = true;
 };
 
 // One command report as the emulator saw it.

@@ -1,13 +1,16 @@
 // Every keyboard sequence under every fault at every transfer: the keyboard
 // goes away, a reply is dropped, comes after the time-out or carries another
 // code. Each run ends within the time-outs, the device object is usable again
-// once the keyboard is back, and the data files stay whole.
+// once the keyboard is back, the data files stay whole, the user hears when
+// the keyboard did not take a save, and one ordinary save afterwards leaves
+// the keyboard's memory equal to the profile, byte for byte.
 #include "keyboard/device5172_fixture.h"
 #include "util/EventWait.h"
 #include "util/FileIo.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <tuple>
 
 #include <QDir>
@@ -113,7 +116,37 @@ public:
         EXPECT_FALSE(device->busy);
         EXPECT_EQ(device->applyDepth, 0);
         EXPECT_EQ(window.lockDepth, 0);
-        EXPECT_TRUE(device->ReadBack());
+    }
+
+    const ProfileRecord& ActiveRecord() const { return device->Profiles().records[size_t(device->activeProfile)]; }
+
+    // The keyboard's stored blocks against the record, byte for byte: settings
+    // at 0, the colour map at 256, the ten slots from 384 on.
+    testing::AssertionResult KeyboardHolds(const ProfileRecord& record) const
+    {
+        const uint8_t* memory = emulator.Memory().data();
+        struct Block {
+            const char* name;
+            int address;
+            const void* expected;
+            size_t size;
+        };
+        std::vector<Block> blocks = {{"settings", 0, &record.deviceSettings, sizeof record.deviceSettings},
+                                     {"colour map", 256, &record.keyColourMap, sizeof record.keyColourMap}};
+        for (int k = 0; k < kKeySlotCount; ++k)
+            blocks.push_back({"slot", 384 + 256 * k, &record.slotImages[k], sizeof record.slotImages[k]});
+        for (size_t b = 0; b < blocks.size(); ++b)
+            if (std::memcmp(memory + blocks[b].address, blocks[b].expected, blocks[b].size) != 0)
+                return testing::AssertionFailure() << blocks[b].name << " block " << b << " differs";
+        return testing::AssertionSuccess();
+    }
+
+    // One ordinary save, without a read-back first, brings the keyboard to the profile.
+    void ExpectOneSaveMends()
+    {
+        device->ApplyProfile(true, false);
+        EXPECT_TRUE(KeyboardHolds(ActiveRecord()));
+        EXPECT_TRUE(emulator.StoredSumsValid());
     }
 
     // A whole apply after the sweep reaches the keyboard with valid sums.
@@ -205,12 +238,28 @@ TEST_P(FaultSweep, EveryTransferIndex)
         ASSERT_TRUE(rig.Prepare(sequence, at));
         rig.emulator.InjectFault({fault.kind, at, 1, int(lateBy.count()), 0x55});
         rig.device->SetReplyTimeout(kSweepReplyTimeout);
+        const int noticesBefore = rig.window.settingsNotTakenNotices;
         const auto start = Clock::now();
         rig.Run(sequence);
         EXPECT_LT(Clock::now() - start, bound);
         rig.device->SetReplyTimeout(kReplyTimeout);
+        if (sequence == Sequence::Apply) {
+            // What the user saved stays the profile, and a save the keyboard
+            // did not take is told.
+            const ProfileRecord saved = rig.ActiveRecord();
+            EXPECT_EQ(saved.deviceSettings.settings.brightness, 1 + at % 2);
+            if (!rig.KeyboardHolds(saved)) {
+                EXPECT_GT(rig.window.settingsNotTakenNotices, noticesBefore);
+            }
+        }
         rig.ExpectDataFilesWhole();
         rig.ExpectUsableAfterwards(fault.settleMs);
+        if (sequence == Sequence::Apply) {
+            EXPECT_EQ(rig.ActiveRecord().deviceSettings.settings.brightness, 1 + at % 2) << "the save was undone";
+            EXPECT_EQ(rig.ActiveRecord().keySlots[3].data.caption, 0x19) << "the save was undone";
+        }
+        rig.ExpectOneSaveMends();
+        EXPECT_TRUE(rig.device->ReadBack());
         if (HasFailure())
             break; // one failing index says enough
     }

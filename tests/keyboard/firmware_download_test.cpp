@@ -182,10 +182,20 @@ TEST_F(FirmwareDownloadTest, EachLoaderFaultEndsInItsStateAndRetriesWithoutReent
 }
 
 // Every loader fault at every packet of a whole download: the run ends in a
-// state of its own within the limits, the keyboard is usable once it is back,
+// state of its own within the limits, shown to the user as its last state,
+// the keyboard is usable once it is back with its profile memory untouched,
 // and the profile files are whole.
 TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsable)
 {
+    // A profile of the user's own on the keyboard, not its factory contents.
+    ProfileRecord& active = profiles().records[size_t(device->activeProfile)];
+    active.deviceSettings.settings.brightness = 1;
+    active.deviceSettings.settings.sideEffect = 9;
+    active.keyColourMap.colours[5] = 3;
+    device->ApplyProfile(true, false);
+    const EmulatorMemory profileMemory = emulator.Memory();
+    ASSERT_EQ(profileMemory[2], 1);
+
     ASSERT_EQ(Download(), fw::kStateUpdated);
     const int packets = int(Packets().size());
     ASSERT_GT(packets, 10);
@@ -198,11 +208,15 @@ TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsab
             SCOPED_TRACE(testing::Message() << "fault " << int(kind) << " at packet " << at << " of " << packets);
             emulator.Loader().ClearFaults();
             emulator.Loader().ArmFault({kind, at, 1});
+            progress = RecordingProgress();
             const auto start = SteadyClock::now();
             const int state = Download();
             EXPECT_LT(SteadyClock::now() - start, 10s);
             EXPECT_GE(state, fw::kStateEnterFailed);
             EXPECT_LE(state, fw::kStateUpdated);
+            ASSERT_FALSE(progress.states.empty());
+            EXPECT_EQ(progress.states.back(), state) << "the state the run ends in is the one shown";
+            EXPECT_TRUE(emulator.Memory() == profileMemory) << "the keyboard's profile memory changed";
             if (state == fw::kStateUpdated) {
                 EXPECT_TRUE(FlashHoldsImage());
             }
@@ -214,6 +228,7 @@ TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsab
                 controller.PlugIn(&emulator);
             ASSERT_TRUE(PumpUntil([&] { return device->IsConnected(); }, 3000ms));
             EXPECT_TRUE(device->SendCommand(kbd::kGetSettings, 0, nullptr, 0)) << "usable again";
+            EXPECT_TRUE(emulator.Memory() == profileMemory) << "the attach afterwards changed the keyboard's memory";
             ExpectProfileFilesWhole();
             if (HasFailure())
                 return; // one failing packet says enough

@@ -166,19 +166,27 @@ TEST_F(MacroLibraryFile, DamagedMacroFilesAreRefused)
     struct Case {
         const char* what;
         QByteArray content;
+        FileRefusal refusal; // what the user is told
     } cases[] = {
-        {"301 bytes", bytes.left(301)},
-        {"303 bytes", bytes + QByteArray(1, '\0')},
-        {"bad sum", badSum},
-        {"empty", QByteArray()},
+        {"301 bytes", bytes.left(301), FileRefusal::WrongSize},
+        {"303 bytes", bytes + QByteArray(1, '\0'), FileRefusal::WrongSize},
+        {"oversized", QByteArray(1 << 20, 'm'), FileRefusal::WrongSize},
+        {"bad sum", badSum, FileRefusal::Damaged},
+        {"garbage", QByteArray(302, '\x5A'), FileRefusal::Damaged},
+        {"empty", QByteArray(), FileRefusal::Empty},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = TempFile("bad.macro");
         ASSERT_TRUE(WriteBytes(path, c.content));
         EXPECT_FALSE(ReadMacroFile(path));
-        EXPECT_EQ(store.ImportMacroFromFile(path), -1);
+        FileRefusal why = FileRefusal::None;
+        EXPECT_EQ(store.ImportMacroFromFile(path, &why), -1);
+        EXPECT_EQ(why, c.refusal);
         EXPECT_EQ(store.Count(), 0);
     }
     EXPECT_FALSE(ReadMacroFile(TempFile("missing.macro")));
+    FileRefusal why = FileRefusal::None;
+    EXPECT_EQ(store.ImportMacroFromFile(TempFile("missing.macro"), &why), -1);
+    EXPECT_EQ(why, FileRefusal::Unreadable);
 }

@@ -153,12 +153,26 @@ TEST_F(EmulatorMemoryFile, DamagedFilesGiveFactoryContents)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(path);
+        QFile::remove(DamagedCopyPath(path));
         if (c.bytes) {
             ASSERT_TRUE(WriteFileAtomic(path, *c.bytes));
         }
+        (void)TakeDataFileNotices();
         KeyboardEmulator restarted;
         restarted.PressFnCombination(FnCombination::ToggleRollover); // not factory before loading
         EXPECT_FALSE(restarted.KeepMemoryIn(path));
+        // A damaged original is kept and named; a missing file is no damage.
+        const DataFileNotices notices = TakeDataFileNotices();
+        if (c.bytes) {
+            ASSERT_TRUE(QFile::exists(DamagedCopyPath(path)));
+            QFile copy(DamagedCopyPath(path));
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), *c.bytes);
+            EXPECT_EQ(notices.replacedFiles, QStringList{path});
+        } else {
+            EXPECT_FALSE(QFile::exists(DamagedCopyPath(path)));
+            EXPECT_TRUE(notices.replacedFiles.isEmpty());
+        }
         EXPECT_EQ(restarted.Memory(), FactoryMemory());
         EXPECT_TRUE(restarted.StoredSumsValid());
         ASSERT_TRUE(LoadEmulatorMemory(path)); // replaced by a whole file

@@ -155,3 +155,41 @@ TEST(FileIo, PreparingTheDataFolderSetsAsidePipesKeepsSocketsAndNotesAnUnwritabl
     EXPECT_TRUE(notices.writeFailed);
     EXPECT_TRUE(notices.replacedFiles.isEmpty());
 }
+
+TEST(FileIo, AFixedSizeReadSaysWhyItRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteBytes(dir.filePath("empty"), ""));
+    ASSERT_TRUE(WriteBytes(dir.filePath("short"), "abc"));
+    ASSERT_TRUE(WriteBytes(dir.filePath("long"), "abcdefgh"));
+    ASSERT_TRUE(WriteBytes(dir.filePath("right"), "abcde"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
+    const struct {
+        const char* name;
+        FileRefusal refusal;
+    } cases[] = {
+        {"missing", FileRefusal::Unreadable}, {"pipe", FileRefusal::Unreadable}, {"empty", FileRefusal::Empty},
+        {"short", FileRefusal::WrongSize},    {"long", FileRefusal::WrongSize},  {"right", FileRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[5] = {'-', '-', '-', '-', '-'};
+        EXPECT_EQ(ReadFixedSizeFile(dir.filePath(c.name), buffer, sizeof buffer), c.refusal);
+        EXPECT_EQ(QByteArray(buffer, 5), c.refusal == FileRefusal::None ? QByteArray("abcde") : QByteArray("-----"));
+    }
+}
+
+TEST(FileIo, KeepingADamagedCopyCallsTheHandlerSoItIsToldAtOnce)
+{
+    QTemporaryDir dir;
+    (void)TakeDataFileNotices();
+    int calls = 0;
+    SetDamagedFileHandler([&] { ++calls; });
+    EXPECT_FALSE(KeepDamagedCopy(dir.filePath("missing")));
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(WriteBytes(dir.filePath("macro.qam"), "damage"));
+    EXPECT_TRUE(KeepDamagedCopy(dir.filePath("macro.qam")));
+    EXPECT_EQ(calls, 1);
+    SetDamagedFileHandler(nullptr);
+    (void)TakeDataFileNotices();
+}

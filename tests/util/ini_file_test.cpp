@@ -1,4 +1,5 @@
 #include "util/IniFile.h"
+#include "util/FileIo.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,4 +99,41 @@ TEST(Utf16Text, StopsAtTheTerminatorOrTheFieldEndAndReadsUnalignedUnits)
     EXPECT_EQ(Utf16Text(bytes + 1, 2), QString::fromUtf16(u"A\u03B4")); // no terminator within the field
     EXPECT_EQ(Utf16Text(nullptr, 5), QString());
     EXPECT_EQ(Utf16Text(bytes + 1, 0), QString());
+}
+
+// A settings file of the program that is not text (or far too large) is kept
+// aside as damaged and named, and the setting reads and writes as for a new file.
+TEST(IniNumber, ADamagedSettingsFileIsKeptAsideAndNamed)
+{
+    QTemporaryDir dir;
+    const QByteArray binary("\x00\x01\xFF[Setting]\x00Language=\x02", 22);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"binary bytes", binary, true},
+        {"oversized", QByteArray(2 << 20, 'x'), true},
+        {"text in another encoding", QByteArray("[Setting]\r\nName=Caf\xE9\r\nLanguage=2\r\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteText(dir, "config_main.ini", c.bytes);
+        QFile::remove(DamagedCopyPath(path));
+        (void)TakeDataFileNotices();
+        const int value = ReadIniNumber(path, "Setting", "Language", 7, false);
+        const DataFileNotices notices = TakeDataFileNotices();
+        if (!c.damaged) {
+            EXPECT_EQ(value, 2);
+            EXPECT_TRUE(notices.replacedFiles.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(value, 7);
+        EXPECT_EQ(notices.replacedFiles, QStringList{path});
+        QFile copy(DamagedCopyPath(path));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), c.bytes);
+        EXPECT_EQ(ReadIniNumber(path, "Setting", "Language", 7, false), 7); // a whole file with the default now
+        EXPECT_TRUE(TakeDataFileNotices().replacedFiles.isEmpty());
+    }
 }

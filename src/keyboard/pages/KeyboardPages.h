@@ -65,6 +65,10 @@ public:
     bool CanRefreshPictureNow() const override;
     int BuildPages(const QString& skinFolder, QWidget* form, int left, int top) override;
     void ApplyTexts() override;
+    void TellSettingsNotTaken() override;
+    bool AskProfileOverKeyboard(int profile, const QString& keptCopy) override;
+    void TellProfileRefused(FileRefusal refusal, const QString& badField) override;
+    bool AskImportActions(const std::vector<GKeyAction>& actions) override;
 
     // The skin page of a keyboard page (0..2), or null.
     TSkin* Page(int index) const;
