@@ -57,7 +57,7 @@ TForm1::TForm1(const StartOptions& options)
                                                                      tag = 1;
                                                                      close();
                                                                  }});
-    tray_->LoadIcons(exeDir);
+    tray_->LoadIcons(dataDir);
 
     TimerLightSyncSetTickCount = new QTimer(this);
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
