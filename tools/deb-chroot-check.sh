@@ -25,8 +25,8 @@ in_root apt-get update -qq
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/vx70lum.deb xvfb xauth
 echo "== validators (for this check only)"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends desktop-file-utils appstream
-in_root desktop-file-validate /usr/share/applications/org.vx70lum.vx70lum.desktop /etc/xdg/autostart/vx70lum-tray.desktop
-in_root appstreamcli validate --no-net /usr/share/metainfo/org.vx70lum.vx70lum.metainfo.xml
+in_root desktop-file-validate /usr/share/applications/com.talvenor.vx70lum.desktop /etc/xdg/autostart/vx70lum-tray.desktop
+in_root appstreamcli validate --no-net /usr/share/metainfo/com.talvenor.vx70lum.metainfo.xml
 
 echo "== run as a normal user"
 in_root id tester >/dev/null 2>&1 || in_root useradd -m tester
@@ -39,12 +39,13 @@ in_root su - tester -c '
   env -u DISPLAY vx70lum Destroy; wait
   echo "program output:"; cat /tmp/vx70lum.log'
 in_root test -f /home/tester/.config/vx70lum/Default1.VX70LUM
-in_root test ! -e /usr/lib/vx70lum/config
+in_root test ! -e /usr/bin/config
+in_root test ! -e /usr/share/vx70lum/config
 
 echo "== remove"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q vx70lum
-for path in /usr/bin/vx70lum /usr/lib/vx70lum /usr/lib/udev/rules.d/70-vx70lum.rules \
-            /etc/xdg/autostart/vx70lum-tray.desktop /usr/share/applications/org.vx70lum.vx70lum.desktop; do
+for path in /usr/bin/vx70lum /usr/share/vx70lum /usr/share/doc/vx70lum /usr/lib/udev/rules.d/70-vx70lum.rules \
+            /etc/xdg/autostart/vx70lum-tray.desktop /usr/share/applications/com.talvenor.vx70lum.desktop; do
   if in_root test -e "$path"; then echo "left behind: $path"; exit 1; fi
 done
 echo "chroot check: passed"

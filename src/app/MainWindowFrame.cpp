@@ -74,7 +74,7 @@ TForm1::TForm1(const StartOptions& options)
         TellTrayResult(true, QString());
     };
     tray_ = std::make_unique<TTrayMenus>(this, std::move(trayHooks));
-    tray_->LoadIcons(exeDir);
+    tray_->LoadIcons(dataDir);
 
     TimerLightSyncSetTickCount = new QTimer(this);
     TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);

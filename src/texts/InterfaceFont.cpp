@@ -131,7 +131,7 @@ void ChooseInterfaceFont()
 
     QStringList installed = InstalledFontFamilies();
     if (!installed.contains(face, Qt::CaseSensitive)) {
-        bool added = !fontFile.isEmpty() && AddInterfaceFontFile(exeDir + QStringLiteral("font/") + fontFile);
+        bool added = !fontFile.isEmpty() && AddInterfaceFontFile(dataDir + QStringLiteral("font/") + fontFile);
         if (!added)
             face = FallbackFontFace(TableText(table, kTextSecondFontFace), TableText(system, kTextFontFace),
                                     TableText(system, kTextSecondFontFace), installed);

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 QString exeDir;
+QString dataDir;
 QString skinDir;
 QString configDir;
 
@@ -27,13 +28,15 @@ TClassDevice* firmwareUpdateDevice = nullptr;
 void InitProgramFolders()
 {
     exeDir = ProgramFolder();
-    skinDir = exeDir + "skins/";
-    configDir = ChooseConfigFolder(ConfigFolderFactsOf(exeDir));
+    dataDir = DataFolderOf(exeDir);
+    skinDir = dataDir + "skins/";
+    configDir = ChooseConfigFolder(ConfigFolderFactsOf(exeDir, dataDir));
 }
 
 void SetProgramFolders(const QString& exe, const QString& skins, const QString& config)
 {
     exeDir = exe;
+    dataDir = exe;
     skinDir = skins;
     configDir = config;
 }

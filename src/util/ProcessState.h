@@ -7,13 +7,14 @@ class TClassDevice;
 
 // Folders, each with a trailing slash. Set once by InitProgramFolders.
 extern QString exeDir;
+extern QString dataDir; // skins/, the tray icons, font/
 extern QString skinDir;
 extern QString configDir;
 
-// exeDir from the program file; skinDir beside it; configDir as
-// ChooseConfigFolder (util/ProgramFolder.h) decides.
+// exeDir from the program file; dataDir as DataFolderOf decides and skinDir
+// in it; configDir as ChooseConfigFolder (util/ProgramFolder.h) decides.
 void InitProgramFolders();
-// For tests and tools: every folder set explicitly.
+// For tests and tools: every folder set explicitly, the data folder being exe.
 void SetProgramFolders(const QString& exe, const QString& skins, const QString& config);
 
 // Start flags.

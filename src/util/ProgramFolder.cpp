@@ -12,6 +12,16 @@ QString ProgramFolder()
     return dir.endsWith('/') ? dir : dir + '/';
 }
 
+QString DataFolderOf(const QString& exeDir)
+{
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("../share/vx70lum")) + '/';
+    for (const QString& folder : {exeDir, installed}) {
+        if (QFileInfo(folder + QStringLiteral("skins")).isDir())
+            return folder;
+    }
+    return exeDir;
+}
+
 QString ChooseConfigFolder(const ConfigFolderFacts& facts)
 {
     if (!facts.installedCopy && (facts.configBesideWritable || facts.exeDirWritable))
@@ -33,11 +43,11 @@ bool IsWritableFolder(const QString& path)
 }
 } // namespace
 
-ConfigFolderFacts ConfigFolderFactsOf(const QString& exeDir)
+ConfigFolderFacts ConfigFolderFactsOf(const QString& exeDir, const QString& dataDir)
 {
     ConfigFolderFacts facts;
     facts.exeDir = exeDir;
-    facts.installedCopy = QFileInfo::exists(exeDir + kInstalledCopyMarker);
+    facts.installedCopy = QFileInfo::exists(dataDir + kInstalledCopyMarker);
     facts.exeDirWritable = IsWritableFolder(exeDir);
     facts.configBesideWritable = IsWritableFolder(exeDir + "config/");
     facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");

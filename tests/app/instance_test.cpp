@@ -280,7 +280,7 @@ TEST(SingleInstance, ConnectionsFromAnotherUserAreNotPeersOfThisUser)
             ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         char byte;
         if (ok)
-            (void)::read(s, &byte, 1); // stay connected until the parent closes
+            [[maybe_unused]] const ssize_t got = ::read(s, &byte, 1); // stay connected until the parent closes
         ::_exit(ok ? 0 : 1);
     }
     const int foreign = ::accept(server, nullptr, nullptr);

@@ -74,7 +74,8 @@ void TellMonitors()
 {
     for (int writer : TheTable().monitorWriters) {
         const char byte = 1;
-        (void)::write(writer, &byte, 1);
+        // A pipe too full to take the byte already wakes its monitor.
+        [[maybe_unused]] const ssize_t written = ::write(writer, &byte, 1);
     }
 }
 

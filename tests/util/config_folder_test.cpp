@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -43,18 +44,81 @@ TEST(ConfigFolderFacts, SeeTheInstalledCopyMarker)
 {
     QTemporaryDir dir;
     const QString exe = dir.path() + '/';
-    EXPECT_FALSE(ConfigFolderFactsOf(exe).installedCopy);
-    EXPECT_TRUE(ConfigFolderFactsOf(exe).exeDirWritable);
-    EXPECT_FALSE(ConfigFolderFactsOf(exe).configBesideWritable);
+    EXPECT_FALSE(ConfigFolderFactsOf(exe, exe).installedCopy);
+    EXPECT_TRUE(ConfigFolderFactsOf(exe, exe).exeDirWritable);
+    EXPECT_FALSE(ConfigFolderFactsOf(exe, exe).configBesideWritable);
     QFile marker(exe + kInstalledCopyMarker);
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     ASSERT_TRUE(QDir().mkpath(exe + "config"));
-    const ConfigFolderFacts facts = ConfigFolderFactsOf(exe);
+    const ConfigFolderFacts facts = ConfigFolderFactsOf(exe, exe);
     EXPECT_TRUE(facts.installedCopy);
     EXPECT_TRUE(facts.configBesideWritable);
     qputenv("XDG_CONFIG_HOME", "/somewhere/conf");
-    EXPECT_EQ(ChooseConfigFolder(ConfigFolderFactsOf(exe)), "/somewhere/conf/vx70lum/");
+    EXPECT_EQ(ChooseConfigFolder(ConfigFolderFactsOf(exe, exe)), "/somewhere/conf/vx70lum/");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// A tree under a temporary folder: each path ending in '/' is a folder.
+void MakeTree(const QString& root, const std::vector<const char*>& paths)
+{
+    for (const char* path : paths) {
+        const QString full = root + QString::fromUtf8(path);
+        ASSERT_TRUE(QDir().mkpath(full.section('/', 0, -2))) << full.toStdString();
+        if (!full.endsWith('/')) {
+            QFile file(full);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << full.toStdString();
+        }
+    }
+}
+
+struct DataFolderCase {
+    const char* name;
+    std::vector<const char*> tree;
+    const char* exeDir;
+    const char* expected;
+};
+
+class DataFolderChoice : public testing::TestWithParam<DataFolderCase> {};
+
+TEST_P(DataFolderChoice, FindsTheSkinSetBesideTheProgramOrUnderShare)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + '/';
+    MakeTree(root, GetParam().tree);
+    EXPECT_EQ(DataFolderOf(root + QString::fromUtf8(GetParam().exeDir)),
+              root + QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFolderChoice,
+    testing::Values(
+        DataFolderCase{"BuildFolder", {"build/bin/skins/", "build/bin/vx70lum"}, "build/bin/", "build/bin/"},
+        DataFolderCase{"InstalledUnderPrefix", {"usr/bin/vx70lum", "usr/share/vx70lum/skins/"}, "usr/bin/",
+                       "usr/share/vx70lum/"},
+        DataFolderCase{"SkinsBesideWinOverShare", {"usr/bin/skins/", "usr/share/vx70lum/skins/"}, "usr/bin/",
+                       "usr/bin/"},
+        DataFolderCase{"ShareFolderWithoutSkins", {"usr/bin/vx70lum", "usr/share/vx70lum/"}, "usr/bin/", "usr/bin/"},
+        DataFolderCase{"SkinsIsAFile", {"opt/vx/skins", "opt/share/vx70lum/skins"}, "opt/vx/", "opt/vx/"},
+        DataFolderCase{"NoSkinSetAnywhere", {"opt/vx/vx70lum"}, "opt/vx/", "opt/vx/"}),
+    [](const testing::TestParamInfo<DataFolderCase>& param) { return std::string(param.param.name); });
+
+// An installed program sits in a folder its owner may write to (root in
+// /usr/bin, a user in ~/.local/bin): the marker in the data folder still keeps
+// the data files out of it.
+TEST(ConfigFolderFacts, SeeTheMarkerInTheInstalledDataFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + '/';
+    MakeTree(root, {"bin/vx70lum", "share/vx70lum/skins/", "share/vx70lum/config-in-home"});
+    const QString exe = root + "bin/";
+    const QString data = DataFolderOf(exe);
+    ASSERT_EQ(data, root + "share/vx70lum/");
+    const ConfigFolderFacts facts = ConfigFolderFactsOf(exe, data);
+    EXPECT_TRUE(facts.installedCopy);
+    EXPECT_TRUE(facts.exeDirWritable);
+    qputenv("XDG_CONFIG_HOME", "/somewhere/conf");
+    EXPECT_EQ(ChooseConfigFolder(ConfigFolderFactsOf(exe, data)), "/somewhere/conf/vx70lum/");
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -1,7 +1,7 @@
 // skingen: renders the program's skin set from the layout sources.
-//   skingen <skins-src> <exe dir>             writes <exe dir>/skins/ and the icons
-//   skingen --contact-sheet <skins> <out dir>  writes one PNG per page
-//   skingen --hicolor <icon.ico> <out dir>     writes the icon theme's PNGs
+//   skingen <skins-src> <exe dir>                   writes <exe dir>/skins/ and the icons
+//   skingen --contact-sheet <skins> <out dir>        writes one PNG per page
+//   skingen --hicolor <icon.ico> <out dir> <name>    writes the icon theme's PNGs
 #include "ContactSheet.h"
 #include "ImageFiles.h"
 #include "LoosePictures.h"
@@ -64,14 +64,14 @@ int main(int argc, char** argv)
         QString error;
         return skingen::WriteContactSheets(args[1], args[2], error) ? 0 : Fail(error);
     }
-    if (args.size() == 3 && args[0] == "--hicolor") {
+    if (args.size() == 4 && args[0] == "--hicolor") {
         QString error;
-        return skingen::WriteHicolorIcons(args[1], args[2], "vx70lum", {16, 24, 32, 48, 64, 128, 256}, error)
+        return skingen::WriteHicolorIcons(args[1], args[2], args[3], {16, 24, 32, 48, 64, 128, 256}, error)
             ? 0
             : Fail(error);
     }
     if (args.size() == 2)
         return RenderAll(args[0], args[1]);
     return Fail("usage: skingen <skins-src> <exe dir> | skingen --contact-sheet <skins> <out dir>"
-                " | skingen --hicolor <icon.ico> <out dir>");
+                " | skingen --hicolor <icon.ico> <out dir> <name>");
 }
