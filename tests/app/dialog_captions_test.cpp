@@ -1,6 +1,7 @@
 // Every caption of every dialog fits its element, in every language of the
 // language menu: nothing the user is meant to read is cut off.
 #include "MainWindowFixture.h"
+#include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "keyboard/KeyFunctionMenu.h"
@@ -8,6 +9,7 @@
 #include "macro/MacroStore.h"
 #include "texts/DesktopTexts.h"
 #include "texts/TextTables.h"
+#include "update/FormUpdate.h"
 
 #include <cstring>
 
@@ -33,6 +35,7 @@ protected:
     {
         TFormSetup::SetTestHook({});
         SetFormEditTestHook(nullptr);
+        TFormUpdate::SetTestHook(nullptr);
         MainWindowTest::TearDown();
     }
 
@@ -43,6 +46,22 @@ protected:
         CheckTextDialogs(language);
         CheckEditorDialogs(language);
         CheckMacroWindow(language);
+        CheckUpdateWindow(language);
+    }
+
+    // The list of pending updates, and the progress page behind it.
+    void CheckUpdateWindow(const QString& language)
+    {
+        bool ran = false;
+        TFormUpdate::SetTestHook([&](TFormUpdate* w) {
+            ran = true;
+            cut << CutCaptions(w->ListPage(), language + " update list");
+            cut << CutCaptions(w->ProgressPage(), language + " update progress");
+            w->done(TFormUpdate::kResultCancel);
+        });
+        Click("Update Tool");
+        TFormUpdate::SetTestHook(nullptr);
+        EXPECT_TRUE(ran) << language.toStdString();
     }
 
     void CheckMessageBoxes(const QString& language)
@@ -140,7 +159,7 @@ protected:
 
 TEST_F(DialogCaptionsTest, EveryCaptionOfEveryDialogFitsInEveryLanguage)
 {
-    Start();
+    Start(Simulated(), [](TForm1& f) { LinkUpdateWindow(f, *FormUpdate()); });
     MacroStore& store = GetMacroStore();
     store.Load(false);
     MacroRecord macro = DefaultMacroRecord();

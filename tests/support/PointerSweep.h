@@ -73,11 +73,13 @@ inline QRegion OwnArea(const TSkinButton* b)
 }
 
 // Pixels of the shown picture that differ between two renderings, as a region.
-inline QRegion Differences(const QImage& before, const QImage& after)
+inline QRegion Differences(const QImage& beforeShown, const QImage& afterShown)
 {
     QRegion changed;
-    if (before.size() != after.size())
-        return QRegion(after.rect());
+    if (beforeShown.size() != afterShown.size())
+        return QRegion(afterShown.rect());
+    const QImage before = beforeShown.convertToFormat(QImage::Format_RGB32);
+    const QImage after = afterShown.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < after.height(); ++y) {
         const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
         const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
@@ -102,6 +104,15 @@ inline bool Clickable(const TSkinButton* b)
     return b->visible && b->isActive() && !b->passThrough && b->kind != KIND_PROGRESS && !b->main.rect.isEmpty();
 }
 
+// The element a linked partner (a label, a plate) takes clicks for, or null.
+inline TSkinButton* LinkerOf(const TSkin* page, const TSkinButton* partner)
+{
+    for (const auto& b : page->buttons)
+        if (b->linkedAreaClicks && (b->linked == partner || b->linkedName == partner->name))
+            return b.get();
+    return nullptr;
+}
+
 inline QString Describe(const TSkinButton* b) { return b ? QStringLiteral("\"%1\"").arg(b->name) : QStringLiteral("nothing"); }
 
 // One pass over the clickable elements of a page shown in its window. Each
@@ -123,14 +134,19 @@ inline QStringList SweepPage(TSkin* page, const QStringList& skip = {})
     for (auto& b : page->buttons)
         if (Clickable(b.get()) && !skip.contains(b->name))
             targets.push_back(b.get());
-    for (TSkinButton* b : targets) {
-        if (!Clickable(b))
+    if (targets.empty())
+        faults << QStringLiteral("no element to press on the page");
+    for (TSkinButton* spot : targets) {
+        if (!Clickable(spot))
             continue; // an earlier click of the pass changed it
-        const QString name = Describe(b);
+        // A partner's area is its element's: the element must react there.
+        TSkinButton* linker = LinkerOf(page, spot);
+        TSkinButton* b = linker && Clickable(linker) ? linker : spot;
+        const QString name = spot == b ? Describe(b) : Describe(spot) + " (for " + Describe(b) + ")";
         ResetMouse(page);
         FlushImage(page, true);
         QApplication::processEvents();
-        const QPoint at = CentreOf(b);
+        const QPoint at = CentreOf(spot);
         // A widget lying over the spot takes the pointer before the page.
         QWidget* top = window->childAt(image->mapTo(window, at));
         if (qobject_cast<TSkinImage*>(top) && top != image)
@@ -154,12 +170,13 @@ inline QStringList SweepPage(TSkin* page, const QStringList& skip = {})
             if (other.get() != b && other->main.anyFlag())
                 faults << name + ": hovering it also hovers " + Describe(other.get());
         const QRegion outside = Differences(before, hovered) - OwnArea(b);
-        if (!outside.isEmpty())
-            faults << name + QStringLiteral(": hovering redraws outside it, at (%1,%2 %3x%4)")
-                                 .arg(outside.boundingRect().x())
-                                 .arg(outside.boundingRect().y())
-                                 .arg(outside.boundingRect().width())
-                                 .arg(outside.boundingRect().height());
+        if (!outside.isEmpty()) {
+            QStringList where;
+            for (const QRect& r : outside)
+                if (where.size() < 4)
+                    where << QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            faults << name + ": hovering redraws outside it, at " + where.join(", ");
+        }
         const bool drawsLooks = b->kind == KIND_PUSH || b->kind == KIND_TOGGLE || b->kind == KIND_SWATCH;
         const bool onLook = b->on && !b->noOnLook;
         const bool hoverLook = !(b->kind == KIND_TOGGLE && b->noHoverLook);
