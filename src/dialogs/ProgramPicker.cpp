@@ -3,6 +3,7 @@
 #include "util/DesktopEntry.h"
 #include "util/ProcessState.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -68,7 +69,8 @@ TProgramFileDialog::TProgramFileDialog(QWidget* parent, const QString& start) : 
 {
     // The programs filter cannot be a pattern: executables have no extension of their own.
     setOption(QFileDialog::DontUseNativeDialog);
-    setFileMode(QFileDialog::ExistingFile);
+    // Any text may be typed: a command name lies on PATH, not in the folder shown.
+    setFileMode(QFileDialog::AnyFile);
     filter_ = new TProgramFilter(this);
     setProxyModel(filter_);
     setNameFilters(FilterNames());
@@ -92,16 +94,19 @@ QString TProgramFileDialog::ChosenProgram() const
 
 void TProgramFileDialog::accept()
 {
-    // A typed path or command is taken as it is; anything else (a folder to
-    // open, a file picked in the list) goes the dialog's own way.
-    if (const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        typedProgram_ = ProgramFromTyped(edit->text(), directory().absolutePath());
-        if (!typedProgram_.isEmpty()) {
-            QDialog::accept();
-            return;
-        }
+    // A program (picked, or typed as a path or a command name) is taken as it
+    // is; a folder opens; anything else names nothing and is not taken.
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text().trimmed() : QString();
+    typedProgram_ = ProgramFromTyped(typed, directory().absolutePath());
+    if (!typedProgram_.isEmpty()) {
+        QDialog::accept();
+        return;
     }
-    QFileDialog::accept();
+    if (typed.isEmpty() || QFileInfo(QDir(directory()), typed).isDir())
+        QFileDialog::accept();
+    else
+        QApplication::beep();
 }
 
 QString ChooseProgram(QWidget* parent, const QString& start)

@@ -37,7 +37,7 @@ class TProgramFileDialog : public QFileDialog {
     Q_OBJECT
 public:
     TProgramFileDialog(QWidget* parent, const QString& start);
-    // The program chosen or typed (after Accepted).
+    // The program chosen or typed (after Accepted); only what names a program is accepted.
     QString ChosenProgram() const;
     // The filter names: programs first, then all files.
     static QStringList FilterNames();

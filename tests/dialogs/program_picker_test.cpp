@@ -3,10 +3,14 @@
 // profile watches the file that actually runs.
 #include "dialogs/ProgramPicker.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -59,18 +63,35 @@ TEST_F(ProgramPicker, TypedTextIsTakenAsItIs)
     }
 }
 
-TEST_F(ProgramPicker, TheDialogAppendsNothingToATypedProgram)
+TEST_F(ProgramPicker, TheDialogTakesWhatIsTypedAndAppendsNothing)
 {
     const QString sh = QStandardPaths::findExecutable("sh");
-    for (const QString& typed : {dir.filePath("tool"), sh, QStringLiteral("sh")}) {
-        SCOPED_TRACE(typed.toStdString());
+    struct Case {
+        QString typed;
+        bool taken;
+    } cases[] = {{dir.filePath("tool"), true}, {sh, true}, {"sh", true}, {"no-such-command-here", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
         TProgramFileDialog dialog(nullptr, dir.filePath("tool"));
+        dialog.show();
         auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_TRUE(edit);
-        edit->setText(typed);
-        dialog.accept();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(dialog.ChosenProgram(), typed);
+        QApplication::setActiveWindow(&dialog);
+        edit->setFocus(); // typing happens in the field
+        edit->setText(c.typed); // as typed (the completer's list stays closed)
+        // The user presses Open.
+        QPushButton* open = nullptr;
+        for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+            if (QPushButton* b = box->button(QDialogButtonBox::Open))
+                open = b;
+        ASSERT_TRUE(open);
+        EXPECT_TRUE(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(dialog.ChosenProgram(), c.typed);
+        }
+        EXPECT_EQ(dialog.isVisible(), !c.taken);
     }
 }
 
