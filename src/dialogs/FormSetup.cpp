@@ -290,14 +290,12 @@ int TFormSetup::ShowKeyFunction(int mode, MacroRecord& record)
     return result;
 }
 
-// The first key typed must not overwrite a value: the focus starts on the
-// macro list, or on the window itself when there is no list.
+// In the manager the first key typed must not overwrite a value: the focus
+// starts on the macro list. (The key modes give it to their key field.)
 void TFormSetup::FocusOnOpening()
 {
     if (mode_ == MacroManager && !macroList_->isHidden())
         macroList_->setFocus();
-    else
-        setFocus();
 }
 
 // ---- Controls over elements ----

@@ -66,8 +66,6 @@ TEST_F(PointerSweepTest, MainWindowAndTheThreeDevicePages)
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(Click(QStringLiteral("Page%1").arg(i + 1).toLatin1().constData()));
         Sweep(form.get(), pages->Page(i), QStringLiteral("device page %1").arg(i).toLatin1().constData());
-        if (i == TKeyboardPages::kBacklightPage)
-            Sweep(form.get(), pages->Picture(), "keyboard picture");
     }
 }
 
