@@ -11,7 +11,7 @@ JOBS  ?= 2
 FUZZ_RUNS ?= 1000000
 FUZZ_SLOW_TARGETS = jpeg skin_ini
 FUZZ_SECONDS ?= 1800
-FUZZ_TARGETS = bmp jpeg skin_ini settings_ini report_descriptor profile macro_library macro_file firmware_hex light_sync emulator_memory proc_files instance_wire
+FUZZ_TARGETS = bmp jpeg skin_ini settings_ini desktop_entry report_descriptor profile macro_library macro_file firmware_hex light_sync emulator_memory proc_files instance_wire
 CCACHE := $(shell command -v ccache 2>/dev/null)
 LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 

@@ -28,7 +28,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcApp, "vx70lum.app")
+// Debug lines only when asked for (QT_LOGGING_RULES="vx70lum.*.debug=true").
+Q_LOGGING_CATEGORY(lcApp, "vx70lum.app", QtInfoMsg)
 
 namespace {
 TForm1* mainForm = nullptr;

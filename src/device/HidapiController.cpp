@@ -15,7 +15,8 @@
 #include <cerrno>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcHid, "vx70lum.hid")
+// Debug lines only when asked for (QT_LOGGING_RULES="vx70lum.*.debug=true").
+Q_LOGGING_CATEGORY(lcHid, "vx70lum.hid", QtInfoMsg)
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "dialogs/FormEdit.h"
 
 #include "dialogs/ColourPanel.h"
+#include "dialogs/ProgramPicker.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinMenu.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,21 +39,11 @@ QRect MainArea()
     return screen ? screen->geometry() : QRect();
 }
 
-// "EXE|*.exe" first; programs here rarely carry that extension, so all files too.
 QString ChooseProgramFile(const QString& start)
 {
     if (hooksInUse.chooseProgram)
         return hooksInUse.chooseProgram(start);
-    QFileDialog dialog(nullptr, QString(), start);
-    dialog.setNameFilters({QStringLiteral("EXE (*.exe)"), QStringLiteral("* (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("exe"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!start.isEmpty())
-        dialog.selectFile(start);
-    NoteDialogOpen(true);
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    NoteDialogOpen(false);
-    return chosen ? dialog.selectedFiles().constFirst() : QString();
+    return ChooseProgram(nullptr, start);
 }
 } // namespace
 
@@ -262,7 +252,10 @@ void TFormEdit::ClickElement(const QString& name)
 
 void TFormEdit::BrowseProgram()
 {
-    const QString chosen = ChooseProgramFile(programStart_);
+    QString chosen = ChooseProgramFile(programStart_);
+    // A profile follows the file that runs, not a launcher or a command name.
+    if (mode_ == Mode::ProfileManager)
+        chosen = ProgramFileToWatch(chosen);
     if (chosen.isEmpty())
         return;
     TntEditExeName->setText(chosen);

@@ -185,6 +185,11 @@ TSkin* TFormSetup::InsertPage() const
     return insertOpen_ ? insertPage_.get() : nullptr;
 }
 
+TSkin* TFormSetup::InsertDelayPage() const
+{
+    return insertOpen_ && insertChoice_ >= 2 ? insertDelayPage_.get() : nullptr;
+}
+
 void TFormSetup::reject()
 {
     done(2);
@@ -263,6 +268,7 @@ int TFormSetup::ShowKeyFunction(int mode, MacroRecord& record)
             if (mode == ComboKey || mode == FireKey)
                 tap_->SetWanted(true);
             RefreshButtons(page_.get(), QString(), false);
+            FocusOnOpening();
             if (testHook) {
                 QPointer<TFormSetup> self(this);
                 QTimer::singleShot(0, this, [self] {
@@ -284,6 +290,14 @@ int TFormSetup::ShowKeyFunction(int mode, MacroRecord& record)
     pendingReloads_ = 0;
     NoteDialogOpen(false);
     return result;
+}
+
+// In the manager the first key typed must not overwrite a value: the focus
+// starts on the macro list. (The key modes give it to their key field.)
+void TFormSetup::FocusOnOpening()
+{
+    if (mode_ == MacroManager && !macroList_->isHidden())
+        macroList_->setFocus();
 }
 
 // ---- Controls over elements ----
@@ -585,6 +599,13 @@ void TFormSetup::SetUpManager()
     MakeToggle(page, S("Macro_Item_Insert"), -1, false);
     ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);
 
+    // Places of the insert pages and of the list columns; the pointer goes to what lies on them.
+    SetButtonPassThrough(page,
+                         {S("Page Insert Option"), S("BUTTON_List_MacroName ItemHeight"),
+                          S("BUTTON_List_key_sequence_ex_No"), S("BUTTON_List_key_sequence_ex_Device"),
+                          S("BUTTON_List_key_sequence_ex_Action"), S("BUTTON_List_key_sequence_ex_Key")},
+                         true);
+
     // Lists and fields over their elements.
     TSkinButton* listArea = FindButton(page, S("BUTTON_List_MacroName"));
     const TSkinButton* itemHeight = FindButton(page, S("BUTTON_List_MacroName ItemHeight"));
@@ -676,6 +697,7 @@ void TFormSetup::ShowDropDownName(const QString& name)
     if (!namePermanent_)
         return;
     nameEdit_->setText(name);
+    OnNameTextChanged(name);
 }
 
 void TFormSetup::RebuildMacroMenu()
@@ -767,8 +789,10 @@ void TFormSetup::ShowWorking()
     const MacroRecord& w = GetMacroStore().workingRecord;
     repeatEdit_->setText(QString::number(w.repeatCount ? w.repeatCount : 1));
     fixedDelayEdit_->setText(QString::number(std::clamp(int(w.fixedDelay), 1, 1000)));
-    if (namePermanent_)
+    if (namePermanent_) {
         nameEdit_->setText(w.name.Text());
+        OnNameTextChanged(nameEdit_->text());
+    }
     events_.Show(w.data);
     // A macro with delays was recorded with them.
     for (const MacroListEntry& e : events_.Entries())
@@ -969,10 +993,14 @@ void TFormSetup::ImportMacro()
         return;
     FileRefusal refusal = FileRefusal::None;
     const int index = store.ImportMacroFromFile(path, &refusal);
-    if (index >= 0)
-        SelectMacroRow(index);
-    else if (refusal != FileRefusal::None)
-        ShowMessageBox(kMessageHintSkin, FileRefusalText(refusal), QString(), QFileInfo(path).fileName());
+    if (index < 0) {
+        if (refusal != FileRefusal::None)
+            ShowMessageBox(kMessageHintSkin, FileRefusalText(refusal), QString(), QFileInfo(path).fileName());
+        return;
+    }
+    SelectMacroRow(index);
+    ShowDropDownName(store.NameAt(index));
+    FlushImage(page_.get(), false);
 }
 
 void TFormSetup::ExportMacro()

@@ -51,6 +51,7 @@ public:
     // What the window shows and holds, for tests and the user-interface driver.
     TSkin* Page() const { return page_.get(); }
     TSkin* InsertPage() const;
+    TSkin* InsertDelayPage() const; // shown over the insert page for a delay choice
     int Mode() const { return mode_; }
     bool IsRecording() const { return recorder_.recording; }
     bool KeyTapWanted() const;
@@ -98,6 +99,7 @@ private:
     bool OpenPage(int mode);
     void ClosePages();
     void StyleFrame();
+    void FocusOnOpening();
     void OnPageClick(TSkin* page, TSkinButton* button);
     void OnInsertPageClick(TSkin* page, TSkinButton* button);
     void HideControls();

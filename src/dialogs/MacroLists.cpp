@@ -1,4 +1,5 @@
 #include "dialogs/MacroLists.h"
+#include "skin/SkinScrollBar.h"
 
 #include "macro/MacroEventList.h"
 #include "skin/Skin.h"
@@ -123,6 +124,8 @@ TSkinRowList::TSkinRowList(QWidget* parent) : QListWidget(parent)
 
 void TSkinRowList::SetBackground(const QImage& page, QPoint origin)
 {
+    // Laid on a skin page: its scroll bar is the skin's too.
+    SkinScrollBars(this);
     background_ = page;
     origin_ = origin;
     viewport()->update();

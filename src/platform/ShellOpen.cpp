@@ -1,4 +1,5 @@
 #include "platform/ShellOpen.h"
+#include "util/DesktopEntry.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -37,11 +38,20 @@ LaunchResult LaunchProgram(const QString& path)
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
         return LaunchResult::NotFound;
-    const QFileInfo file(ResolveProgram(trimmed));
+    QStringList arguments;
+    QFileInfo file(ResolveProgram(trimmed));
+    // A launcher runs its Exec line: its program, with its arguments.
+    if (file.isFile() && IsDesktopFilePath(trimmed)) {
+        arguments = DesktopFileCommand(file.absoluteFilePath());
+        if (arguments.isEmpty())
+            return LaunchResult::NotExecutable;
+        file = QFileInfo(ResolveProgram(arguments.takeFirst()));
+    }
     if (!file.exists())
         return LaunchResult::NotFound;
     if (!file.isFile() || !file.isExecutable())
         return LaunchResult::NotExecutable;
-    return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath()) ? LaunchResult::Started
-                                                                                     : LaunchResult::NotExecutable;
+    return QProcess::startDetached(file.absoluteFilePath(), arguments, file.absolutePath())
+               ? LaunchResult::Started
+               : LaunchResult::NotExecutable;
 }

@@ -10,5 +10,6 @@ enum class LaunchResult { Started, NotFound, NotExecutable };
 
 // Starts a stored program directly (never through a shell or a file handler,
 // so a stored path cannot run anything but itself), with its own folder as
-// working folder. A bare name is looked up on PATH.
+// working folder. A bare name is looked up on PATH. A desktop launcher
+// (".desktop") runs the program of its Exec line with that line's arguments.
 LaunchResult LaunchProgram(const QString& path);

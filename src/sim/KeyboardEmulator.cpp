@@ -13,7 +13,8 @@ using namespace emu;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcEmulator, "vx70lum.emulator")
+// Debug lines only when asked for (QT_LOGGING_RULES="vx70lum.*.debug=true").
+Q_LOGGING_CATEGORY(lcEmulator, "vx70lum.emulator", QtInfoMsg)
 
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 

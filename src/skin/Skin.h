@@ -130,6 +130,9 @@ public:
     uint8_t hitFollowsCaption = 0;
     uint8_t fullTextHint = 1;
     uint8_t truncated = 0;
+    // Only marks where something else lies (a control, another page): the
+    // pointer passes through it to whatever is under it.
+    uint8_t passThrough = 0;
     std::array<QString, 4> imageFiles;
 
     // Kinds beyond push button and toggle.
@@ -274,6 +277,9 @@ bool IsButtonEnabled(TSkin* page, const QString& name);
 void SetButtonVisible(TSkin* page, const QString& name, bool visible);
 void SetButtonVisible(TSkin* page, const QStringList& names, bool visible);
 void SetButtonAlwaysDraw(TSkin* page, const QString& name, bool alwaysDraw);
+// The element only marks a place: it takes no pointer and never changes its look by it.
+void SetButtonPassThrough(TSkin* page, const QString& name, bool passThrough);
+void SetButtonPassThrough(TSkin* page, const QStringList& names, bool passThrough);
 void MakeToggle(TSkin* page, const QString& name, int group, bool noHoverLook);
 void MakeToggle(TSkin* page, const QStringList& names, int group);
 void SetButtonOn(TSkin* page, const QString& name, bool on);
@@ -287,6 +293,10 @@ void ClickButton(TSkin* page, const QString& name);
 bool IsButtonHot(TSkin* page, const QString& name);
 void ResetMouse(TSkin* page);
 void MouseUpdate(TSkin* page, int x, int y, bool down, bool foreground);
+// The element the pointer at (x, y) belongs to: elements lie on top of those
+// before them, and the topmost one that can be pressed there takes it (else
+// the topmost inactive one whose cut caption shows a hint). Null when none.
+TSkinButton* PointerOwner(const TSkin* page, int x, int y);
 
 // Drawing, used by the page and the kinds.
 void DrawButton(TSkin* page, TSkinButton* button);

@@ -232,6 +232,18 @@ void SetButtonAlwaysDraw(TSkin* page, const QString& name, bool alwaysDraw)
         button->alwaysDraw = alwaysDraw;
 }
 
+void SetButtonPassThrough(TSkin* page, const QString& name, bool passThrough)
+{
+    if (TSkinButton* button = FindButton(page, name))
+        button->passThrough = passThrough;
+}
+
+void SetButtonPassThrough(TSkin* page, const QStringList& names, bool passThrough)
+{
+    for (const QString& name : names)
+        SetButtonPassThrough(page, name, passThrough);
+}
+
 void MakeToggle(TSkin* page, const QString& name, int group, bool noHoverLook)
 {
     TSkinButton* button = FindButton(page, name);

@@ -22,6 +22,31 @@ QPoint CursorScreenPos(const TSkin* page)
     return page->eventScreenPos ? *page->eventScreenPos : QCursor::pos();
 }
 
+// Whether the point lies on the element or on one of its own parts.
+bool PointOnElement(const TSkinButton* button, int x, int y)
+{
+    if (HitTest(button, button->main, x, y))
+        return true;
+    if (button->kind == KIND_SPIN)
+        for (const TSkinPart* part : {&button->valueBox, &button->upPart, &button->downPart})
+            if (HitTest(button, *part, x, y))
+                return true;
+    if (button->kind == KIND_SLIDER)
+        return HitTest(button, button->thumb, x, y) || HitTest(button, button->track, x, y);
+    return false;
+}
+
+// A partner (a label, an icon) linked to take clicks for an element hands
+// the pointer on to that element.
+TSkinButton* ElementOfPartner(const TSkin* page, TSkinButton* partner, int x, int y)
+{
+    for (const auto& b : page->buttons)
+        if (b->linkedAreaClicks && (b->linked == partner || b->linkedName == partner->name) && b->visible &&
+            b->isActive() && !b->passThrough && HitTest(b.get(), b->main, x, y))
+            return b.get();
+    return partner;
+}
+
 bool UpdateButton(TSkin* page, TSkinButton* button, int x, int y, bool down, bool foreground)
 {
     bool changed = UpdatePart(button, button->main, x, y, down, foreground, false);
@@ -248,7 +273,8 @@ bool UpdatePart(TSkinButton* button, TSkinPart& part, int x, int y, bool down, b
     if (button->capturedPart && &part != &button->main && &part != button->capturedPart)
         return false;
     bool changed = false;
-    if (foreground && button->visible && (button->isActive() || button->truncated) && HitTest(button, part, x, y)) {
+    if (foreground && button->visible && !button->passThrough && (button->isActive() || button->truncated) &&
+        HitTest(button, part, x, y)) {
         if (!part.hover) {
             part.hover = 1;
             changed = true;
@@ -278,6 +304,23 @@ bool UpdatePart(TSkinButton* button, TSkinPart& part, int x, int y, bool down, b
             button->capturedPart = &part;
     }
     return changed;
+}
+
+TSkinButton* PointerOwner(const TSkin* page, int x, int y)
+{
+    if (!page)
+        return nullptr;
+    TSkinButton* hintOnly = nullptr;
+    for (auto it = page->buttons.rbegin(); it != page->buttons.rend(); ++it) {
+        TSkinButton* b = it->get();
+        if (!b->visible || b->passThrough || !PointOnElement(b, x, y))
+            continue;
+        if (b->isActive())
+            return ElementOfPartner(page, b, x, y);
+        if (b->truncated && !hintOnly)
+            hintOnly = b;
+    }
+    return hintOnly;
 }
 
 void MouseUpdate(TSkin* page, int x, int y, bool down, bool foreground)
@@ -313,8 +356,12 @@ void MouseUpdate(TSkin* page, int x, int y, bool down, bool foreground)
             if (!captured->main.held)
                 page->capturedButton = nullptr;
         } else {
+            // Only the element the pointer belongs to sees it; the others
+            // (under it, or under nothing) are left as by a pointer elsewhere.
+            const TSkinButton* owner = PointerOwner(page, x, y);
             for (auto& b : page->buttons) {
-                if (UpdateButton(page, b.get(), x, y, down, foreground)) {
+                const bool mine = b.get() == owner;
+                if (UpdateButton(page, b.get(), mine ? x : INT_MIN, mine ? y : INT_MIN, down, foreground)) {
                     anyChanged = true;
                     if (!b->main.hover) {
                         DrawButton(page, b.get());

@@ -5,12 +5,15 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -163,6 +166,91 @@ private:
     }
 };
 
+// Held on an arrow or the track, a skinned bar steps every 50 ms from the
+// first press on (the bar's own repeat waits half a second first), for as long
+// as the left button stays down and the pointer on the part pressed.
+class TBarRepeat : public QObject {
+public:
+    explicit TBarRepeat(QScrollBar* bar) : QObject(bar), bar_(bar)
+    {
+        timer_.setInterval(kRepeatMs);
+        connect(&timer_, &QTimer::timeout, this, &TBarRepeat::Step);
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            pointer_ = mouse->position().toPoint();
+            part_ = mouse->button() == Qt::LeftButton ? PartAt(pointer_) : QStyle::SC_None;
+            if (ActionOf(part_) != QAbstractSlider::SliderNoAction)
+                QTimer::singleShot(0, this, [this] { TakeOverRepeat(); });
+        } else if (event->type() == QEvent::MouseMove) {
+            pointer_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Hide) {
+            timer_.stop();
+            part_ = QStyle::SC_None;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kRepeatMs = 50;
+
+    // The bar's own delayed repeat gives way to this one.
+    struct SliderAccess : QScrollBar {
+        using QAbstractSlider::setRepeatAction;
+    };
+
+    QStyle::SubControl PartAt(QPoint pos) const
+    {
+        QStyleOptionSlider option;
+        option.initFrom(bar_);
+        option.orientation = bar_->orientation();
+        option.minimum = bar_->minimum();
+        option.maximum = bar_->maximum();
+        option.pageStep = bar_->pageStep();
+        option.sliderPosition = bar_->sliderPosition();
+        return bar_->style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, pos, bar_);
+    }
+
+    static QAbstractSlider::SliderAction ActionOf(QStyle::SubControl part)
+    {
+        switch (part) {
+        case QStyle::SC_ScrollBarSubLine: return QAbstractSlider::SliderSingleStepSub;
+        case QStyle::SC_ScrollBarAddLine: return QAbstractSlider::SliderSingleStepAdd;
+        case QStyle::SC_ScrollBarSubPage: return QAbstractSlider::SliderPageStepSub;
+        case QStyle::SC_ScrollBarAddPage: return QAbstractSlider::SliderPageStepAdd;
+        default: return QAbstractSlider::SliderNoAction;
+        }
+    }
+
+    void TakeOverRepeat()
+    {
+        if (part_ == QStyle::SC_None || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
+        (bar_->*(&SliderAccess::setRepeatAction))(QAbstractSlider::SliderNoAction, 500, 50);
+        timer_.start();
+    }
+
+    void Step()
+    {
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            timer_.stop();
+            return;
+        }
+        if (PartAt(pointer_) == part_)
+            bar_->triggerAction(ActionOf(part_));
+    }
+
+    QScrollBar* bar_;
+    QTimer timer_;
+    QStyle::SubControl part_ = QStyle::SC_None;
+    QPoint pointer_; // where the pointer last was on the bar
+};
+
 QStyle* ScrollStyle()
 {
     static QPointer<TSkinScrollStyle> style;
@@ -233,6 +321,7 @@ bool SkinScrollBars(QAbstractScrollArea* area)
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
         bar->setStyle(ScrollStyle());
         bar->setProperty(kSkinnedProperty, true);
+        new TBarRepeat(bar);
     }
     return true;
 }

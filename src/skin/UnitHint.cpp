@@ -78,19 +78,37 @@ void TFormHint::OnSkinClick(TSkin*, TSkinButton* button)
     }
 }
 
+namespace {
+// A long text (a path in it, a wordier language) is set smaller, down to
+// `smallest` points, until every line of it fits its place.
+void SetFittingText(TSkin* page, const QString& name, const QString& text, TTextStyle style, int size, int smallest)
+{
+    const TCaptionLook look = style.looks[LOOK_NORMAL];
+    for (;; --size) {
+        style.looks = UniformLooks(size, look.style, look.colour);
+        SetButtonTextStyle(page, name, text, style);
+        const TSkinButton* button = FindButton(page, name);
+        if (!button || !button->truncated || size <= smallest)
+            return;
+    }
+}
+} // namespace
+
 void TFormHint::StyleElements(const QString& message, const QString& title, const QString& note)
 {
     TSkin* page = page_.get();
     SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(kTextWarning) : title,
                        {.looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Message"), message,
-                       {.align = -1,
-                        .looks = UniformLooks(12, STYLE_BOLD, kWhite),
-                        .disabled = true,
-                        .wordWrap = true,
-                        .hitFollowsCaption = true});
-    SetButtonTextStyle(page, QStringLiteral("Caption Message1"), note,
-                       {.looks = UniformLooks(8, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true});
+    SetFittingText(page, QStringLiteral("Caption Message"), message,
+                   {.align = -1,
+                    .looks = UniformLooks(12, STYLE_BOLD, kWhite),
+                    .disabled = true,
+                    .wordWrap = true,
+                    .hitFollowsCaption = true},
+                   12, 8);
+    SetFittingText(page, QStringLiteral("Caption Message1"), note,
+                   {.looks = UniformLooks(8, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true}, 8,
+                   6);
     const TTextStyle button{.looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey)};
     SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(kTextOk), button);
     SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(kTextCancel), button);

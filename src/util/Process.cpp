@@ -12,7 +12,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcProcess, "vx70lum.process")
+// Debug lines only when asked for (QT_LOGGING_RULES="vx70lum.*.debug=true").
+Q_LOGGING_CATEGORY(lcProcess, "vx70lum.process", QtInfoMsg)
 
 ProcessHandle::~ProcessHandle()
 {

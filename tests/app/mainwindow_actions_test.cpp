@@ -266,3 +266,35 @@ TEST_F(MainWindowTest, LaunchKeyStartsOnlyTheStoredProgramAndSaysWhyWhenItCannot
     EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(5)));
     EXPECT_TRUE(messages.isEmpty());
 }
+
+TEST_F(MainWindowTest, LaunchKeyWithADesktopLauncherRunsItsExecLine)
+{
+    Start();
+    const int key = 3;
+    ProfileRecord& active = keyboard().Profiles().records[size_t(keyboard().activeProfile)];
+    QStringList messages;
+    SetMessageBoxTestHook([&](TFormHint* box) {
+        messages << Caption(box->page(), "Caption Message");
+        box->done(MESSAGE_CONFIRM);
+    });
+    // The program gets the launcher's own argument; the field code passes nothing.
+    const QString marker = dir.filePath("launched by launcher");
+    const QString program = dir.filePath("touch-it");
+    ASSERT_TRUE(WriteFileAtomic(program, QByteArray("#!/bin/sh\n[ $# -eq 1 ] && touch \"$1\"\n")));
+    QFile(program).setPermissions(QFile(program).permissions() | QFileDevice::ExeOwner);
+    const QString launcher = dir.filePath("game.desktop");
+    ASSERT_TRUE(WriteFileAtomic(launcher, "[Desktop Entry]\nType=Application\nExec=\"" + program.toUtf8() + "\" \"" +
+                                              marker.toUtf8() + "\" %U\n"));
+    active.launchPaths[key].SetText(launcher);
+    QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
+                                                                    TForm1::GetMainWindowHandle()));
+    EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A launcher without a command says the program cannot run.
+    ASSERT_TRUE(WriteFileAtomic(launcher, QByteArray("[Desktop Entry]\nType=Application\nName=x\n")));
+    QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
+                                                                    TForm1::GetMainWindowHandle()));
+    ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(messages, QStringList{GetText(kTextLaunchNotExecutable)});
+}

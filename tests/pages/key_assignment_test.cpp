@@ -1,8 +1,11 @@
 // Key slots: standard assignments, texts cut to their field, and the caption
 // each kind of slot shows.
+#include "dialogs/FormEdit.h"
+#include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileRecord.h"
 #include "keyboard/pages/KeyAssignment.h"
 #include "texts/TextTables.h"
+#include "util/ProcessState.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -66,4 +69,31 @@ TEST(KeyAssignment, CaptionsByKind)
     for (const Case& c : cases)
         EXPECT_EQ(SlotCaption(&record, c.key), c.caption) << c.key;
     EXPECT_TRUE(SlotCaption(&record, 10).isEmpty());
+}
+
+TEST(KeyAssignment, TextDialogsShowTheItemAsTitleAndTheirHintsInPlace)
+{
+    SetProgramFolders(QString(), QStringLiteral(VX_BIN_DIR "/skins/"), QString());
+    struct Case {
+        const char* item;
+        int hint;
+    } cases[] = {{"AssignLaunch", 169}, {"AssignString", 170}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const KeyFunctionItem* item = FindMenuItem(QString::fromLatin1(c.item));
+        ASSERT_TRUE(item);
+        QStringList shown;
+        SetFormEditTestHook([&shown](TFormEdit* f) {
+            for (const char* name : {"Caption Title", "Hint Caption", "Hint1 Caption"}) {
+                const TSkinButton* b = FindButton(f->page(), QString::fromLatin1(name));
+                shown << (b ? b->caption : QString()) << (b && b->truncated ? "cut" : "whole");
+            }
+            f->done(2);
+        });
+        ProfileRecord record = Blank();
+        EXPECT_FALSE(AssignSlot(*item, 0, &record));
+        SetFormEditTestHook(nullptr);
+        EXPECT_EQ(shown, (QStringList{GetText(item->captionText), "whole", GetText(c.hint), "whole", GetText(178), "whole"}));
+    }
+    SetProgramFolders(QString(), QString(), QString());
 }

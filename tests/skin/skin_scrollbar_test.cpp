@@ -102,3 +102,27 @@ TEST(SkinScrollBar, ListBarsAreDrawnFromTheSpriteAndScroll)
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(9, h - 30));
     EXPECT_EQ(bar->value(), start + bar->singleStep() + bar->pageStep());
 }
+
+TEST(SkinScrollBar, HoldingAnArrowStepsEvery50MillisecondsUntilRelease)
+{
+    SkinFolder skins;
+    skins.write("ScrollBar.bmp", Sprite(144, 54));
+    SetScrollBarBitmap(skins.path("ScrollBar.bmp"));
+    QListWidget list;
+    for (int i = 0; i < 200; ++i)
+        list.addItem(QStringLiteral("Item %1").arg(i));
+    list.resize(200, 200);
+    ASSERT_TRUE(SkinScrollBars(&list));
+    ShowActive(&list);
+    QScrollBar* bar = list.verticalScrollBar();
+    const QPoint downArrow(9, bar->height() - 9);
+    QTest::mousePress(bar, Qt::LeftButton, {}, downArrow);
+    QTest::qWait(320);
+    const int held = bar->value();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, downArrow);
+    // The first step at the press, then one every 50 ms: about seven in 320 ms
+    // (a repeat that waited half a second first would have made one).
+    EXPECT_GE(held, 3);
+    QTest::qWait(150);
+    EXPECT_EQ(bar->value(), held); // nothing after the release
+}

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -60,10 +61,43 @@ void StillLighting()
     WaitPumping(800);
 }
 
-// Grabs a dialog once it has been painted, then cancels it.
+void SendMouse(TSkinImage* image, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(image->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(image, &event);
+}
+
+// The dialog with the pointer on an element, then with the button down on it;
+// the button comes up away from it, so nothing is clicked.
+void ShootElementStates(QDialog* dialog, const QString& name, const QString& element)
+{
+    for (TSkinImage* image : dialog->findChildren<TSkinImage*>()) {
+        TSkin* page = image->page();
+        const TSkinButton* button = page && image->isVisible() ? FindButton(page, element) : nullptr;
+        if (!button)
+            continue;
+        const TRect& r = button->main.rect;
+        const QPoint at(r.left + r.width() / 2, r.top + r.height() / 2);
+        QApplication::setActiveWindow(dialog);
+        SendMouse(image, QEvent::MouseMove, at, Qt::NoButton);
+        WaitPumping(50);
+        Save(dialog->grab(), name + u'-' + QString(element).replace(u' ', u'_') + QStringLiteral("-hovered"));
+        SendMouse(image, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        WaitPumping(50);
+        Save(dialog->grab(), name + u'-' + QString(element).replace(u' ', u'_') + QStringLiteral("-pressed"));
+        SendMouse(image, QEvent::MouseMove, QPoint(-50, -50), Qt::LeftButton);
+        SendMouse(image, QEvent::MouseButtonRelease, QPoint(-50, -50), Qt::NoButton);
+        ResetMouse(page);
+        return;
+    }
+}
+
+// Grabs a dialog once it has been painted, then its elements hovered and
+// pressed, then cancels it.
 class DialogGrabber : public QObject {
 public:
-    explicit DialogGrabber(QString name) : name_(std::move(name)) {}
+    DialogGrabber(QString name, QStringList elements) : name_(std::move(name)), elements_(std::move(elements)) {}
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(object);
@@ -73,6 +107,8 @@ public:
         done_ = true;
         QTimer::singleShot(300, dialog, [this, dialog] {
             Save(dialog->grab(), name_);
+            for (const QString& element : elements_)
+                ShootElementStates(dialog, name_, element);
             dialog->reject();
         });
         return false;
@@ -80,12 +116,14 @@ public:
 
 private:
     QString name_;
+    QStringList elements_;
     bool done_ = false;
 };
 
-void ShootDialog(const QString& name, const std::function<void()>& run)
+void ShootDialog(const QString& name, const std::function<void()>& run,
+                 const QStringList& elements = {QStringLiteral("Ok"), QStringLiteral("Cancel")})
 {
-    DialogGrabber grabber(name);
+    DialogGrabber grabber(name, elements);
     QApplication::instance()->installEventFilter(&grabber);
     run();
     QApplication::instance()->removeEventFilter(&grabber);
@@ -133,7 +171,10 @@ int main(int argc, char** argv)
         Save(pages->Picture()->image->grab(), QStringLiteral("picture"));
 
     MacroRecord record{};
-    ShootDialog(QStringLiteral("macro-manager"), [&] { FormSetup()->ShowKeyFunction(3, record); });
+    ShootDialog(QStringLiteral("macro-manager"), [&] { FormSetup()->ShowKeyFunction(3, record); },
+                {QStringLiteral("Ok"), QStringLiteral("BUTTON_New"), QStringLiteral("BUTTON_Delay_ON_OFF")});
+    ShootDialog(QStringLiteral("fire-button"), [&] { FormSetup()->ShowKeyFunction(1, record); },
+                {QStringLiteral("Ok"), QStringLiteral("btn")});
     ShootDialog(QStringLiteral("combo-key"), [&] { FormSetup()->ShowKeyFunction(0, record); });
     ShootDialog(QStringLiteral("fire-key"), [&] { FormSetup()->ShowKeyFunction(2, record); });
     ShootDialog(QStringLiteral("light-sync"), [&] { form.RunLightSync(); });
@@ -141,6 +182,15 @@ int main(int argc, char** argv)
     ShootDialog(QStringLiteral("text-dialog"), [&] {
         FormEdit()->RunTextDialog(QStringLiteral("skin_lanuch_program.ini"), QStringLiteral("abc"), QString(),
                                   QString(), QString());
+    }, {QStringLiteral("Ok"), QStringLiteral("browser")});
+    // Without a display the box is not run unless a hook is there; the grabber closes it.
+    SetMessageBoxTestHook([](TFormHint*) {});
+    ShootDialog(QStringLiteral("message"), [] {
+        MessageBoxForm()->ShowMessageBox(kMessageSkin, QStringLiteral("Question?"), QString(), QString());
     });
+    ShootDialog(QStringLiteral("message-hint"), [] {
+        MessageBoxForm()->ShowMessageBox(kMessageHintSkin, QStringLiteral("Notice."), QString(), QString());
+    }, {QStringLiteral("Ok"), QStringLiteral("Exit")});
+    SetMessageBoxTestHook(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -59,7 +59,7 @@ bool AssignText(const TextItem& textItem, const KeyFunctionItem& item, int key, 
     auto& entry = textItem.launch ? record.launchPaths[key] : record.sendTexts[key];
     QString text;
     if (!RunTextDialogFor(QString::fromLatin1(textItem.skinFile), entry.Text().left(kSlotTextUnits),
-                          GetText(textItem.hintText), GetText(kTextSetupNote), GetText(item.captionText), text)
+                          GetText(item.captionText), GetText(textItem.hintText), GetText(kTextSetupNote), text)
         || text.isEmpty())
         return false;
     StoreSlotText(entry, text);
