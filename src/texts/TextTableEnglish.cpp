@@ -293,5 +293,15 @@ const char* const kEnglishTexts[] = {
     /* 285 */ "The macro library is full: it holds at most 100 macros. Delete a macro to make room.",
     /* 286 */ "The program to launch was not found:",
     /* 287 */ "The program to launch is not an executable file:",
+    /* 288 */ "Minimise",
+    /* 289 */ "Close",
+    /* 290 */ "Help",
+    /* 291 */ "Previous device",
+    /* 292 */ "Next device",
+    /* 293 */ "Device picture",
+    /* 294 */ "Keyboard picture",
+    /* 295 */ "The keyboard as it lights up now, with the colour of every key",
+    /* 296 */ "Start recording",
+    /* 297 */ "Multicoloured",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 288;
+constexpr int kTextCount = 298;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -33,6 +33,17 @@ constexpr int kTextMacroLibraryFull = 285;
 // A launch key's program is missing or cannot be run; the path follows.
 constexpr int kTextLaunchNotFound = 286;
 constexpr int kTextLaunchNotExecutable = 287;
+// Names of elements that show a picture only, for assistive tools.
+constexpr int kTextMinimise = 288;
+constexpr int kTextCloseWindow = 289;
+constexpr int kTextHelp = 290;
+constexpr int kTextPreviousDevice = 291;
+constexpr int kTextNextDevice = 292;
+constexpr int kTextDevicePicture = 293;
+constexpr int kTextKeyboardPicture = 294;
+constexpr int kTextKeyboardPictureDescription = 295;
+constexpr int kTextStartRecording = 296;
+constexpr int kTextMulticoloured = 297;
 
 struct TextTable {
     int tag;
