@@ -13,6 +13,7 @@ namespace {
 struct PictureName {
     const char* element;
     int text;
+    bool belowCaption = false; // the element shows a caption on some pages: the caption names it there
 };
 
 constexpr std::array<PictureName, 22> kPictureNames = {{
@@ -36,8 +37,8 @@ constexpr std::array<PictureName, 22> kPictureNames = {{
     {"BUTTON_Record_Start", kTextStartRecording},
     {"BUTTON_Record_Stop", 195},    // "STOP"
     {"browser", 211},               // "BROWSE"
-    {"Import", 166},
-    {"Export", 167},
+    {"Import", 166, true},
+    {"Export", 167, true},
 }};
 
 const QStringList& MenuElements()
@@ -82,12 +83,22 @@ QString LabelCaption(const TSkin* page, const QString& element)
 
 } // namespace
 
-int PictureElementText(const QString& element)
+namespace {
+
+const PictureName* FindPictureName(const QString& element)
 {
     for (const PictureName& p : kPictureNames)
         if (element == QLatin1String(p.element))
-            return p.text;
-    return -1;
+            return &p;
+    return nullptr;
+}
+
+} // namespace
+
+int PictureElementText(const QString& element)
+{
+    const PictureName* p = FindPictureName(element);
+    return p ? p->text : -1;
 }
 
 bool OpensMenu(const QString& element)
@@ -99,10 +110,14 @@ QString ElementAccessName(const TSkin* page, const TSkinButton* b)
 {
     if (!b->access.name.isEmpty())
         return b->access.name;
-    if (const QString caption = Plain(b->caption); !caption.isEmpty())
+    const PictureName* picture = FindPictureName(b->name);
+    if (picture && !picture->belowCaption)
+        return GetText(picture->text);
+    // A spin box's caption is its value: its label names it.
+    if (const QString caption = Plain(b->caption); !caption.isEmpty() && b->kind != KIND_SPIN)
         return caption;
-    if (const int text = PictureElementText(b->name); text >= 0)
-        return GetText(text);
+    if (picture)
+        return GetText(picture->text);
     if (const QString label = LabelCaption(page, b->name); !label.isEmpty())
         return label;
     if (const int key = MacroKeyOf(b->name))

@@ -11,7 +11,7 @@ settings being applied.
 Prints the tree (role and name of every element); exits 0 when every element
 has a name and a role that fits it and SAVE applies, 1 otherwise. Every wait
 is bounded."""
-import os, shutil, signal, subprocess, sys, tempfile, time
+import os, re, shutil, signal, subprocess, sys, tempfile, time
 
 import pyatspi
 
@@ -93,15 +93,19 @@ def main():
     xvfb, display = start_x()
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_ACCESSIBILITY="1", VX70LUM_INSTANCE_DIR=os.path.join(work, "instance"))
-    os.makedirs(env["VX70LUM_INSTANCE_DIR"])
+    os.makedirs(env["VX70LUM_INSTANCE_DIR"], mode=0o700)
     program = subprocess.Popen([os.path.join(program_dir, "vx70lum"), "Simulate", "Trace=" + trace], env=env,
                                cwd=program_dir, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     failures = []
     try:
         app = wait_for("the program on the accessibility bus", lambda: find_app(program.pid), 40)
-        pages = wait_for("the main window's skin page",
-                         lambda: [p for w in app for p in skin_pages(w)] if app.childCount else None, 30)
-        window = next(w for w in app if any(p in skin_pages(w) for p in pages))
+        def main_window():
+            for w in app:
+                pages = skin_pages(w)
+                if sum(p.childCount for p in pages) >= 20:
+                    return w, pages
+            return None
+        window, pages = wait_for("the main window's skin pages", main_window, 30)
         print("%s %r" % (window.getRoleName(), window.name))
         elements = []
         for depth, node in walk(window)[1:]:
@@ -119,26 +123,47 @@ def main():
         for role, name in EXPECTED:
             if (role, name) not in seen:
                 failures.append("no %s named %r" % (role, name))
+        def press(node):
+            action = node.queryAction()
+            names = [action.getName(i).lower() for i in range(action.nActions)]
+            print("%r actions: %s" % (node.name, names))
+            if "press" not in names:
+                failures.append("%r has no press action" % node.name)
+                return False
+            return action.doAction(names.index("press"))
+
+        # The backlight page through its tab's action, then its brightness through the slider's value.
+        backlight = next((n for n in elements if n.name == "Backlight"), None)
+        if backlight is not None:
+            press(backlight)
+            wait_for("the backlight tab to be checked",
+                     lambda: backlight.getState().contains(pyatspi.STATE_CHECKED), 10)
+        slider = next((n for n in walk(window) if n[1].name == "Brightness" and n[1].getRoleName() == "slider"), None)
+        if slider is None:
+            failures.append("no Brightness slider")
+        else:
+            value = slider[1].queryValue()
+            start = value.currentValue
+            target = start - 1 if start >= value.maximumValue else start + 1
+            value.currentValue = target
+            wait_for("the brightness to change", lambda: value.currentValue == target, 10)
+            print("Brightness %g -> %g (range %g..%g)" % (start, value.currentValue, value.minimumValue,
+                                                        value.maximumValue))
 
         save = next((n for n in elements if n.name == "SAVE"), None)
         if save is None:
             failures.append("SAVE not found")
         else:
             before = os.path.getsize(trace) if os.path.exists(trace) else 0
-            action = save.queryAction()
-            names = [action.getName(i) for i in range(action.nActions)]
-            print("SAVE actions:", names)
-            if "press" not in names:
-                failures.append("SAVE has no press action")
-            else:
-                action.doAction(names.index("press"))
-
+            if press(save):
                 def applied():
                     if not os.path.exists(trace):
                         return None
                     with open(trace, errors="replace") as log:
                         log.seek(before)
-                        lines = [l for l in log.read().splitlines() if " out " in l.lower() or "->" in l]
+                        # the apply: begin write, memory and settings writes, end write
+                        lines = [l for l in log.read().splitlines()
+                                 if re.search(r"> out \d+ 0[2457] ", l)]
                     return lines or None
                 lines = wait_for("the apply in the traffic log", applied, 20)
                 print("traffic after SAVE:")
