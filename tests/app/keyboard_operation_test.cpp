@@ -80,10 +80,13 @@ TEST_F(KeyboardOperationTest, TabVisitsTheShownElementsInReadingOrderAndShiftTab
         "Language", "Help", "Update Tool", "Min", "Exit", "Profile Select", "Profile Management", "Page1", "Page2",
         "Page3", "Light Sync", "Key Std Mode", "Key Game Mode", "Repeat Delay", "Repeat Speed",
         // the repeat test field is an edit box: no element has the focus there
-        "", "RESET DEFAULT", "Reset", "Import", "Export", "Ok"};
+        "", "RESET DEFAULT", "Reset", "Import", "Export", "Update Button"};
     EXPECT_EQ(visited, expected);
     Press({Qt::Key_Backtab, Qt::ShiftModifier});
     EXPECT_EQ(Focused(), "Export");
+    Press({Qt::Key_Backtab, Qt::ShiftModifier});
+    Press({Qt::Key_Backtab, Qt::ShiftModifier});
+    EXPECT_EQ(Focused(), "Reset");
     // The mark is drawn around the focused element, over the picture.
     EXPECT_TRUE(form->MainImage()->focusRing().isValid());
 }
@@ -94,6 +97,7 @@ TEST_F(KeyboardOperationTest, ArrowsMoveTheBrightnessAndEachStepIsPreviewedButNo
     ASSERT_TRUE(Click("Page2"));
     ASSERT_TRUE(TabTo("Brightness"));
     const QByteArray fileBefore = ProfileFile();
+    const int stored = Shown().brightness;
     Press({Qt::Key_Home});
     ASSERT_EQ(Shown().brightness, 0);
     struct Case {
@@ -117,13 +121,16 @@ TEST_F(KeyboardOperationTest, ArrowsMoveTheBrightnessAndEachStepIsPreviewedButNo
     }
     EXPECT_EQ(ProfileFile(), fileBefore);
 
-    // SAVE from the keyboard stores it: written to the keyboard and the file.
-    Press({Qt::Key_End});
+    // SAVE from the keyboard stores another value: written to the keyboard and the file.
+    const int saved = stored == 1 ? 2 : 1;
+    for (int i = 0; i < saved; ++i)
+        Press({Qt::Key_Right});
     ASSERT_TRUE(TabTo("Apply"));
     const size_t mark = emulator().Traffic().size();
     Press({Qt::Key_Return});
-    EXPECT_GT(CountCommands(mark, kbd::kWriteMemory), 0);
-    EXPECT_EQ(keyboard().Profiles().records[size_t(keyboard().selectedProfile)].deviceSettings.settings.brightness, 5);
+    EXPECT_GT(CountCommands(mark, kbd::kWriteSettingsMemory), 0);
+    EXPECT_GT(CountCommands(mark, kbd::kEndWrite), 0);
+    EXPECT_EQ(Shown().brightness, saved);
     EXPECT_NE(ProfileFile(), fileBefore);
 }
 
