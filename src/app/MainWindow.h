@@ -25,6 +25,7 @@
 #include <vector>
 
 class QAction;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -248,6 +249,8 @@ private:
     bool Initialise();
     bool BuildMainLayout();
     bool BuildDevicePages(const QPoint& pagePos);
+    // Ctrl+Tab, Ctrl+Shift+Tab and Alt+1..3 press a page tab; true when the key was one of them.
+    bool PageSwitchKey(const QKeyEvent& key);
     void CreateHidController();
     std::vector<DeviceFactory> DeviceFactories();
     void AttachKeyboardPages(TClassDevice5172& keyboard);

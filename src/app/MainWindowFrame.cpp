@@ -12,6 +12,7 @@
 #include "keyboard/pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinKeyboard.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ProfileFiles.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(const StartOptions& options)
     SetLanguageChangeHandler([this] { ShowDevicePage(-1); });
     SetMessageBoxHooks({[this] { HideOverlayControls(); }, [this] { return GetMainWindowRect(); }});
     InstallEditorHooks();
+    SetWindowKeys(this, [this](const QKeyEvent& key) { return PageSwitchKey(key); });
     adjustSize();
     appConstructed = true;
 }

@@ -6,12 +6,14 @@
 #include "texts/TextTables.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinKeyboard.h"
 #include "skin/SkinKinds.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
 #include "util/VersionText.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
@@ -81,6 +83,34 @@ bool TForm1::BuildDevicePages(const QPoint& pagePos)
         if (deviceTable[i] && !deviceTable[i]->BuildPages(skinDir, this, pagePos.x(), pagePos.y()))
             return false;
     }
+    return true;
+}
+
+bool TForm1::PageSwitchKey(const QKeyEvent& key)
+{
+    TSkin* page = MainSkin();
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    std::vector<TSkinButton*> shown;
+    for (int i = 0; i < TMainSkinLayout::kTabCount; ++i)
+        if (TSkinButton* tab = mainLayout_.tab(i); tab && tab->visible && tab->isActive())
+            shown.push_back(tab);
+    if (!page || shown.empty())
+        return false;
+    TSkinButton* target = nullptr;
+    if ((key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && (mods & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        const bool back = key.key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const auto on = std::find_if(shown.begin(), shown.end(), [](const TSkinButton* tab) { return tab->on; });
+        const size_t at = on == shown.end() ? 0 : size_t(on - shown.begin());
+        target = shown[(at + (back ? shown.size() - 1 : 1)) % shown.size()];
+    } else if (mods == Qt::AltModifier && key.key() >= Qt::Key_1 && key.key() <= Qt::Key_3) {
+        TSkinButton* tab = mainLayout_.tab(key.key() - Qt::Key_1);
+        if (std::find(shown.begin(), shown.end(), tab) == shown.end())
+            return false;
+        target = tab;
+    }
+    if (!target)
+        return false;
+    PressElement(page, target);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
 #include "texts/TextTables.h"
+#include "util/KeyTable.h"
 #include "util/ProcessState.h"
 
 #include <QApplication>
@@ -39,6 +40,14 @@ bool TFormSetup::HandleKeystroke(const TapKey& tap)
     if (!ours && recording) {
         StopRecording();
         return false;
+    }
+    // Pause ends a recording made from the keyboard alone, where every other
+    // key is recorded; it is not recorded itself.
+    constexpr int kPauseScan = 0x45;
+    if (ours && recording && tap.scanCode == kPauseScan && !(tap.flags & kKeyFlagExtended)) {
+        if (!(tap.flags & kKeyFlagUp))
+            StopRecording();
+        return true;
     }
     AcceptedKey key;
     if (recorder_.Accept({tap.scanCode, tap.flags, tap.time}, key)) {

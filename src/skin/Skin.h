@@ -3,6 +3,7 @@
 // from a skin description file (sections SCREEN and BUTTONPOS); its elements
 // (TSkinButton) follow the mouse, draw their looks and captions into the
 // page's work bitmap and report clicks to the page's event function.
+#include "skin/SkinAccessInfo.h"
 #include "skin/SkinChangedArea.h"
 #include "skin/SkinFile.h"
 #include "skin/SkinLook.h"
@@ -157,6 +158,7 @@ public:
     uint8_t progressReversed = 0;
     TRect sourceRect;
     QString picturePath;
+    TElementAccess access;
 
     // Enabled, and for a once element not running its event.
     bool isActive() const { return enabled && (!once || armed); }
@@ -207,6 +209,7 @@ public:
     // Expires when the page is destroyed, so code that called out to an
     // event function can tell whether its page still exists.
     std::shared_ptr<int> lifeToken = std::make_shared<int>(0);
+    TPageAccess access;
 };
 
 using TSkinPtr = std::unique_ptr<TSkin>;

@@ -1,6 +1,7 @@
 #include "skin/SkinImage.h"
 
 #include "skin/Skin.h"
+#include "skin/SkinKeyboard.h"
 
 #include <QBackingStore>
 #include <QMouseEvent>
@@ -210,6 +211,15 @@ void DrawBand(QPainter& painter, const QRect& band)
     painter.drawRect(band);
 }
 
+constexpr int kRingWidth = 2;
+
+void DrawRing(QPainter& painter, const QRect& ring, const QColor& colour)
+{
+    painter.setPen(QPen(colour, kRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(ring).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
+}
+
 // A gap narrower than this between two changed rectangles of one band is
 // painted along with them: the painter's cost per rectangle is higher.
 constexpr int kJoinGap = 24;
@@ -240,6 +250,7 @@ TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallSkinKeyboard();
 }
 
 void TSkinImage::assignPicture(const Bitmap24& bitmap)
@@ -273,8 +284,8 @@ bool TSkinImage::showStraight(const QRegion& area)
     QWindow* window = top->windowHandle();
     QBackingStore* store = top->backingStore();
     const QImage picture = shownImage();
-    if (band_.isValid() || !isVisible() || !updatesEnabled() || !window || !window->isExposed() || !store ||
-        store->window() != window || window->surfaceType() != QSurface::RasterSurface ||
+    if (band_.isValid() || area.intersects(ring_) || !isVisible() || !updatesEnabled() || !window ||
+        !window->isExposed() || !store || store->window() != window || window->surfaceType() != QSurface::RasterSurface ||
         picture.format() != QImage::Format_BGR888 || MayBeDrawnOver(this) || masks_.cutInto(this))
         return false;
     const QPoint origin = mapTo(top, QPoint());
@@ -336,14 +347,27 @@ void TSkinImage::showSelection(const QRect& band)
     update();
 }
 
+void TSkinImage::showFocusRing(const QRect& ring, const QColor& colour)
+{
+    if (ring == ring_ && colour == ringColour_)
+        return;
+    update(ring_);
+    ring_ = ring.intersected(rect());
+    ringColour_ = colour;
+    update(ring_);
+}
+
 QImage TSkinImage::shownImage() const { return source_ ? source_->wrap() : ownCopy_; }
 
 QImage TSkinImage::renderedPicture() const
 {
     QImage picture = shownImage().copy();
-    if (!picture.isNull() && band_.isValid()) {
+    if (!picture.isNull() && (band_.isValid() || ring_.isValid())) {
         QPainter painter(&picture);
-        DrawBand(painter, band_);
+        if (band_.isValid())
+            DrawBand(painter, band_);
+        if (ring_.isValid())
+            DrawRing(painter, ring_, ringColour_);
     }
     return picture;
 }
@@ -353,7 +377,7 @@ void TSkinImage::paintEvent(QPaintEvent* event)
     ++timesShown_;
     const QImage picture = shownImage();
     const QRegion area = picture.isNull() ? QRegion() : Within(event->region(), picture.rect());
-    if (!band_.isValid()) {
+    if (!band_.isValid() && !area.intersects(ring_)) {
         // Where the window system has this paint event go, and where this control lies there.
         QPoint redirection;
         QPaintDevice* target = sharedPainter() ? nullptr : redirected(&redirection);
@@ -366,6 +390,8 @@ void TSkinImage::paintEvent(QPaintEvent* event)
     painter.setClipping(false); // back to the paint event's region
     if (band_.isValid())
         DrawBand(painter, band_);
+    if (ring_.isValid() && area.intersects(ring_))
+        DrawRing(painter, ring_, ringColour_);
 }
 
 void TSkinImage::routeMouse(QMouseEvent* event)

@@ -6,6 +6,7 @@
 // the screen's pixel format.
 #include "image/Bitmap24.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -29,7 +30,11 @@ public:
     void releasePicture();
     // The rubber band drawn over the picture; an empty rectangle removes it.
     void showSelection(const QRect& band);
-    // What the control shows, band included.
+    // The keyboard focus mark, drawn over the picture and never into it; an
+    // empty rectangle removes it.
+    void showFocusRing(const QRect& ring, const QColor& colour);
+    QRect focusRing() const { return ring_; }
+    // What the control shows, band and focus mark included.
     QImage renderedPicture() const;
     void repaintPicture() { update(); }
     // How often pixels of the picture were put on the screen: paint events and
@@ -60,6 +65,8 @@ private:
     const Bitmap24* source_ = nullptr;
     QImage ownCopy_; // after releasePicture
     QRect band_;
+    QRect ring_;
+    QColor ringColour_;
     TSkin* page_ = nullptr;
     int timesShown_ = 0;
     // Whether a mask of the control or of a widget it lies in (its window's

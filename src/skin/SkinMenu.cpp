@@ -2,6 +2,7 @@
 
 #include "skin/Skin.h"
 #include "skin/SkinImage.h"
+#include "skin/SkinKeyboard.h"
 #include "util/ProcessState.h"
 
 #include <QAction>
@@ -324,6 +325,7 @@ void ApplySkinMenuLook(QMenu* menu)
     menu->setProperty(kSkinnedProperty, true);
     menu->setStyle(MenuStyle());
     menu->installEventFilter(Watcher());
+    InstallMenuLetterKeys(menu);
     QPalette palette = menu->palette();
     palette.setColor(QPalette::Window, ToQColor(Look().background));
     menu->setPalette(palette);

@@ -303,5 +303,15 @@ const char* const kEnglishTexts[] = {
     /* 295 */ "This profile makes G keys start programs or type texts. Import it?",
     /* 296 */ "starts:",
     /* 297 */ "types:",
+    /* 298 */ "Minimise",
+    /* 299 */ "Close",
+    /* 300 */ "Help",
+    /* 301 */ "Previous device",
+    /* 302 */ "Next device",
+    /* 303 */ "Device picture",
+    /* 304 */ "Keyboard picture",
+    /* 305 */ "The keyboard as it lights up now, with the colour of every key",
+    /* 306 */ "Start recording",
+    /* 307 */ "Multicoloured",
 };
 static_assert(std::size(kEnglishTexts) == kTextCount);

@@ -4,7 +4,7 @@
 // asks for a text by its index; the language is chosen in Language.h.
 #include <QString>
 
-constexpr int kTextCount = 298;
+constexpr int kTextCount = 308;
 
 // Table tags; they double as the stored language setting and the menu tags.
 enum TextTableTag : int {
@@ -44,6 +44,17 @@ constexpr int kTextFileBadValue = 294;
 constexpr int kTextImportActions = 295;
 constexpr int kTextActionLaunch = 296;
 constexpr int kTextActionType = 297;
+// Names of elements that show a picture only, for assistive tools.
+constexpr int kTextMinimise = 298;
+constexpr int kTextCloseWindow = 299;
+constexpr int kTextHelp = 300;
+constexpr int kTextPreviousDevice = 301;
+constexpr int kTextNextDevice = 302;
+constexpr int kTextDevicePicture = 303;
+constexpr int kTextKeyboardPicture = 304;
+constexpr int kTextKeyboardPictureDescription = 305;
+constexpr int kTextStartRecording = 306;
+constexpr int kTextMulticoloured = 307;
 
 struct TextTable {
     int tag;

@@ -563,3 +563,30 @@ TEST(MacroDataList, IconsLetTheRowShowThroughAroundThem)
         }
     }
 }
+
+TEST_F(FormSetupTest, PauseEndsARecordingFromTheKeyboardAndIsNotRecorded)
+{
+    MacroRecord record = DefaultMacroRecord();
+    constexpr int kScanPause = 0x45;
+    struct Case {
+        int flags;       // of Pause's scan code
+        bool endsRecording;
+    };
+    for (const Case c : {Case{0, true}, Case{kKeyFlagExtended, false}}) { // the extended code is Num Lock
+        SCOPED_TRACE(c.flags);
+        Run(MacroManager, record, [&c](TFormSetup* f) {
+            f->ClickElement("BUTTON_New");
+            f->ClickElement("BUTTON_Delay_OFF");
+            f->ClickElement("BUTTON_Start_Record");
+            ASSERT_TRUE(f->IsRecording());
+            Press(f, kScanA, 100);
+            Release(f, kScanA, 150);
+            Press(f, kScanPause, 200, c.flags);
+            Release(f, kScanPause, 250, c.flags);
+            EXPECT_EQ(f->IsRecording(), !c.endsRecording);
+            EXPECT_EQ(f->Events().Count(), c.endsRecording ? 2 : 4);
+            if (f->IsRecording())
+                f->ClickElement("BUTTON_Start_Record");
+        });
+    }
+}

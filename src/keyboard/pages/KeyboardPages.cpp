@@ -404,6 +404,7 @@ void TKeyboardPages::ApplyTexts()
         SetText(page, "G Mode Option Dis win", GetText(123));
         SetText(page, "G Mode Option Swap WASD", GetText(176));
     }
+    ApplyPageAccess();
     RefreshPages();
 }
 

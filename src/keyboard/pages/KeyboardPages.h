@@ -127,6 +127,8 @@ private:
     void ShowColourOnField(uint32_t colour);
     void ConnectColourEdits();
     void OnColourEditChanged(int channel, const QString& text);
+    // Tab order, element names and the picture as one graphic, for keyboard users and assistive tools.
+    void ApplyPageAccess();
     void BuildMenus();
     void FillMenus();
     ProfileRecord* SelectedRecord() const;
