@@ -8,13 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray bytes = fuzz::Bytes(data, size);
-    if (size_t(bytes.size()) == sizeof(LightSyncRecord)) {
-        LightSyncRecord mended;
-        std::memcpy(&mended, bytes.constData(), sizeof mended);
-        mended.checksum = LightSyncChecksum(mended);
-        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
-    }
+    const QByteArray bytes = fuzz::WithMendedSum<LightSyncRecord>(fuzz::Bytes(data, size), [](LightSyncRecord& r) { r.checksum = LightSyncChecksum(r); });
     LightSyncRecord record {};
     if (!ParseLightSync(bytes.constData(), size_t(bytes.size()), record))
         return 0;

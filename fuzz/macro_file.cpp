@@ -9,19 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool foldersSet = [] {
-        SetProgramFolders(fuzz::ScratchFolder(), fuzz::ScratchFolder(), fuzz::ScratchFolder() + "config/");
-        QDir().mkpath(fuzz::ScratchFolder() + "config/");
-        return true;
-    }();
-    (void)foldersSet;
-    QByteArray bytes = fuzz::Bytes(data, size);
-    if (size_t(bytes.size()) == sizeof(MacroFileImage)) {
-        MacroFileImage mended;
-        std::memcpy(&mended, bytes.constData(), sizeof mended);
-        mended.checksum = MacroFileChecksum(mended.record);
-        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
-    }
+    fuzz::UseScratchProgramFolders();
+    const QByteArray bytes = fuzz::WithMendedSum<MacroFileImage>(fuzz::Bytes(data, size), [](MacroFileImage& r) { r.checksum = MacroFileChecksum(r.record); });
     const QString path = fuzz::WriteScratchFile(QStringLiteral("import.macro"), reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                 size_t(bytes.size()));
     FileRefusal why = FileRefusal::None;

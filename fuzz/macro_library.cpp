@@ -9,19 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool foldersSet = [] {
-        SetProgramFolders(fuzz::ScratchFolder(), fuzz::ScratchFolder(), fuzz::ScratchFolder() + "config/");
-        QDir().mkpath(fuzz::ScratchFolder() + "config/");
-        return true;
-    }();
-    (void)foldersSet;
-    QByteArray bytes = fuzz::Bytes(data, size);
-    if (size_t(bytes.size()) == sizeof(MacroLibraryImage)) {
-        MacroLibraryImage mended;
-        std::memcpy(&mended, bytes.constData(), sizeof mended);
-        mended.checksum = MacroLibraryChecksum(mended);
-        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
-    }
+    fuzz::UseScratchProgramFolders();
+    const QByteArray bytes = fuzz::WithMendedSum<MacroLibraryImage>(fuzz::Bytes(data, size), [](MacroLibraryImage& r) { r.checksum = MacroLibraryChecksum(r); });
     const auto library = ParseMacroLibrary(bytes);
     if (!library)
         return 0;

@@ -12,19 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool foldersSet = [] {
-        SetProgramFolders(fuzz::ScratchFolder(), fuzz::ScratchFolder(), fuzz::ScratchFolder() + "config/");
-        return true;
-    }();
-    (void)foldersSet;
+    fuzz::UseScratchProgramFolders();
     static KeyboardProfiles profiles;
-    QByteArray bytes = fuzz::Bytes(data, size);
-    if (size_t(bytes.size()) == sizeof(ProfileRecord)) {
-        ProfileRecord mended;
-        std::memcpy(&mended, bytes.constData(), sizeof mended);
-        UpdateRecordSum(mended);
-        bytes = QByteArray(reinterpret_cast<const char*>(&mended), sizeof mended);
-    }
+    const QByteArray bytes = fuzz::WithMendedSum<ProfileRecord>(fuzz::Bytes(data, size), [](ProfileRecord& r) { UpdateRecordSum(r); });
     const QString path = fuzz::WriteScratchFile(QStringLiteral("import.VX70LUM"), reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                 size_t(bytes.size()));
     const ProfileFileCheck check = CheckProfileFile(path);
