@@ -1,5 +1,6 @@
 // Process entry: the application object, the windows in their fixed order,
 // the start step, then the event loop until Exit.
+#include "app/BusService.h"
 #include "app/InstanceCommands.h"
 #include "app/MainWindow.h"
 #include "app/PlainMessage.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The desktop ties the windows to the launcher and its icon by this id.
+    app.setDesktopFileName(QString::fromLatin1(TBusService::kServiceName));
     UseDisplayKeyNames();
     // Qt has taken its own arguments (-platform, -session, ...) out by now.
     StartOptions options = ParseStartOptions(app.arguments().mid(1));
