@@ -98,8 +98,17 @@ TEST(ProcessWatch, AScriptIsFoundBehindItsInterpreter)
         process.start(c.program, c.arguments);
         ASSERT_TRUE(process.waitForStarted());
         const pid_t pid = pid_t(process.processId());
-        // Until the exec the process shows this test's own command line.
-        PumpUntil([pid] { return ExecutablePathOf(pid) != ExecutablePathOf(getpid()); }, std::chrono::seconds(2));
+        // Until the exec the process shows this test's own command line; the
+        // kernel names the new program a moment before it fills in its
+        // command line.
+        PumpUntil(
+            [pid] {
+                const QString program = ExecutablePathOf(pid);
+                QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                return !program.isEmpty() && program != ExecutablePathOf(getpid())
+                       && commandLine.open(QIODevice::ReadOnly) && !commandLine.readAll().isEmpty();
+            },
+            std::chrono::seconds(2));
         EXPECT_EQ(ScriptPathOf(pid), c.script);
         process.kill();
         process.waitForFinished();
