@@ -4,7 +4,7 @@
 // 2 ms gap are 6 ms). The picture's read-back that follows is not counted.
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/ProfileFiles.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "sim/SimHidController.h"
 #include "skin/SkinImage.h"
 #include "texts/Language.h"

@@ -5,7 +5,7 @@
 // snapshot changes on every tick. Bar: at most 1 % of a core each.
 #include "app/MainWindow.h"
 #include "keyboard/ClassDevice5172.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"

@@ -13,7 +13,7 @@
 #include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"

@@ -5,7 +5,7 @@
 #include "device/HidapiController.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/ClassDevice5172.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
 #include "sim/SimHidController.h"
 #include "update/FormUpdate.h"

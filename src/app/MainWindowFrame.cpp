@@ -9,7 +9,7 @@
 #include "texts/TextAppliers.h"
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "sim/KeyboardEmulator.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKeyboard.h"

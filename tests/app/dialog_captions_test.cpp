@@ -5,7 +5,7 @@
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "keyboard/KeyFunctionMenu.h"
-#include "keyboard/pages/KeyAssignment.h"
+#include "pages/KeyAssignment.h"
 #include "macro/MacroStore.h"
 #include "texts/DesktopTexts.h"
 #include "texts/TextTables.h"

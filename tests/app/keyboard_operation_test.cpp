@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 #include "dialogs/FormEdit.h"
 #include "keyboard/KeyboardProtocol.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinKeyboard.h"
 
 #include <QFile>

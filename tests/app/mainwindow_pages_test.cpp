@@ -3,7 +3,7 @@
 // and unplugging and replugging the keyboard.
 #include "MainWindowFixture.h"
 #include "texts/TextTables.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "dialogs/FormSetup.h"
 #include "macro/MacroStore.h"
 #include "platform/KeyTap.h"

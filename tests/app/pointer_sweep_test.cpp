@@ -6,7 +6,7 @@
 #include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "macro/MacroStore.h"
 #include "support/PointerSweep.h"
 #include "update/FormUpdate.h"

@@ -4,7 +4,7 @@
 // pages' pictures, so toggles, sliders and swatches behave as for a user.
 #include "keyboard/device5172_fixture.h"
 #include "keyboard/KeyFunctionMenu.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "dialogs/FormEdit.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileRecord.h"
-#include "keyboard/pages/KeyAssignment.h"
+#include "pages/KeyAssignment.h"
 #include "texts/TextTables.h"
 #include "util/ProcessState.h"
 

@@ -9,7 +9,7 @@
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "keyboard/ClassDevice5172.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"

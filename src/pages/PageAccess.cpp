@@ -1,7 +1,7 @@
 // What the keyboard's pages tell keyboard users and assistive tools: the Tab
 // order of each page (column by column, as the panels read), names for the
 // colour swatches, and the keyboard picture as one graphic.
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 
 #include "skin/SkinKeyboard.h"
 #include "texts/TextTables.h"

@@ -1,6 +1,6 @@
-#include "keyboard/pages/KeyAssignment.h"
+#include "pages/KeyAssignment.h"
 
-#include "keyboard/pages/DialogLinks.h"
+#include "pages/DialogLinks.h"
 #include "texts/TextTables.h"
 
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "keyboard/pages/DialogLinks.h"
+#include "pages/DialogLinks.h"
 
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"

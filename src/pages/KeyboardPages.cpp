@@ -1,10 +1,10 @@
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 
 #include "texts/TextTables.h"
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
-#include "keyboard/pages/KeyAssignment.h"
+#include "pages/KeyAssignment.h"
 #include "platform/KeyRepeat.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinKinds.h"

@@ -1,6 +1,6 @@
 // What the keyboard's command set tells the user or asks, in the skinned
 // message box.
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyboardPages.h"
 
 #include "keyboard/ClassDevice5172.h"
 #include "skin/UnitHint.h"

@@ -3,8 +3,8 @@
 // wait for Apply.
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/ProfileFiles.h"
-#include "keyboard/pages/KeyAssignment.h"
-#include "keyboard/pages/KeyboardPages.h"
+#include "pages/KeyAssignment.h"
+#include "pages/KeyboardPages.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinKinds.h"
 #include "skin/SkinMenu.h"
