@@ -209,33 +209,34 @@ bool TSetupMacroMode::OnSettingsClick(const QString& name)
 {
     MacroRecord& w = GetMacroStore().workingRecord;
     TSkin* page = s_.page.get();
-    if (name == u"BUTTON_New")
+    if (name == u"BUTTON_New") {
         NewMacro();
-    else if (name == u"BUTTON_Delete")
+    } else if (name == u"BUTTON_Delete") {
         DeleteMacro();
-    else if (name == u"BUTTON_Copy")
+    } else if (name == u"BUTTON_Copy") {
         CopyMacro();
-    else if (name == u"BUTTON_ExportMacro")
+    } else if (name == u"BUTTON_ExportMacro") {
         ExportMacro();
-    else if (name == u"BUTTON_ImportMacro")
+    } else if (name == u"BUTTON_ImportMacro") {
         ImportMacro();
-    else if (name == u"BUTTON_Delay_ON_OFF" || name == u"BUTTON_Delay_ON" || name == u"BUTTON_Delay_OFF" ||
-             name == u"BUTTON_Delay_ON_FIXED")
+    } else if (name == u"BUTTON_Delay_ON_OFF" || name == u"BUTTON_Delay_ON" || name == u"BUTTON_Delay_OFF" ||
+               name == u"BUTTON_Delay_ON_FIXED") {
         ApplyDelayRadio(page, w, name);
-    else if (name == u"Record After" || name == u"Record Before")
+    } else if (name == u"Record After" || name == u"Record Before") {
         w.recordFlags = (w.recordFlags & ~kRecordModeAfter) | (IsButtonOn(page, S("Record After")) ? kRecordModeAfter : 0);
-    else if (name == u"BUTTON_LoopTimes" || name == u"Repeat Times")
+    } else if (name == u"BUTTON_LoopTimes" || name == u"Repeat Times") {
         w.repeatTimes = 1, w.repeatUntilPressed = 0, w.repeatWhileHeld = 0;
-    else if (name == u"BUTTON_LoopTimes_Until_Press" || name == u"Repeat Always")
+    } else if (name == u"BUTTON_LoopTimes_Until_Press" || name == u"Repeat Always") {
         w.repeatTimes = 0, w.repeatUntilPressed = 1, w.repeatWhileHeld = 0;
-    else if (name == u"BUTTON_LoopTimes_Until_Release" || name == u"Repeat Break")
+    } else if (name == u"BUTTON_LoopTimes_Until_Release" || name == u"Repeat Break") {
         w.repeatTimes = 0, w.repeatUntilPressed = 0, w.repeatWhileHeld = 1;
-    else if (name == u"Macro_Select" || name == u"Macro Select") {
+    } else if (name == u"Macro_Select" || name == u"Macro Select") {
         TSkinButton* b = FindButton(page, name);
         s_.popup->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
         s_.popup->popup(s_.window->mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
-    } else
+    } else {
         return false;
+    }
     return true;
 }
 
