@@ -288,11 +288,6 @@ const ProfileExchangeBlock& TFormEdit::Block() const
     return profiles_->Block();
 }
 
-void TFormEdit::ChooseProfile(int index, bool name, bool path)
-{
-    profiles_->ChooseProfile(index, name, path);
-}
-
 int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& record)
 {
     return lightSync_->Run(skinFile, record);

@@ -86,7 +86,6 @@ public:
     // Devices came or went while light sync is open.
     void DevicesChanged(unsigned present, bool apply);
 
-    Mode mode() const { return mode_; }
     TSkin* page() const { return page_.get(); }
     TDialogEdit* NameEdit() const { return TntEditName; }
     TDialogEdit* PathEdit() const { return TntEditExeName; }
@@ -97,7 +96,6 @@ public:
 
     // Page events, also driven by tests.
     void ClickElement(const QString& name);
-    void ChooseProfile(int index, bool name, bool path);
     void ChooseEffect(int effect);
 
     void reject() override;

@@ -16,10 +16,10 @@ public:
     // Works on a copy of block; on 1 the block gets the copy.
     int Run(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement);
     const ProfileExchangeBlock& Block() const { return block_; }
-    void ChooseProfile(int index, bool name, bool path);
     bool OnClick(const QString& name);
 
 private:
+    void ChooseProfile(int index, bool name, bool path);
     void BuildPage();
     void CommitName();
     void CommitPath();

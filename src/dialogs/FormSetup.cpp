@@ -184,11 +184,6 @@ const MacroEventList& TFormSetup::Events() const
     return parts_->events;
 }
 
-MacroEventList& TFormSetup::EventsForEdit()
-{
-    return parts_->events;
-}
-
 QString TFormSetup::KeyFieldText() const
 {
     return parts_->keyEdit->text();
@@ -393,16 +388,6 @@ void TFormSetup::CommitMacroName()
     macros_->CommitMacroName();
 }
 
-void TFormSetup::CancelMacroName()
-{
-    macros_->CancelMacroName();
-}
-
-void TFormSetup::OpenNameEditor(int row)
-{
-    macros_->OpenNameEditor(row);
-}
-
 void TFormSetup::RunEditCommand(const QString& command)
 {
     recording_->RunEditCommand(command);
@@ -411,11 +396,6 @@ void TFormSetup::RunEditCommand(const QString& command)
 void TFormSetup::PickInsertChoice(int choice)
 {
     insert_->PickChoice(choice);
-}
-
-void TFormSetup::StartDelayEdit(int row)
-{
-    recording_->StartDelayEdit(row);
 }
 
 void TFormSetup::FinishDelayEdit(bool commit, const QString& text)

@@ -52,23 +52,19 @@ public:
     bool IsRecording() const;
     bool KeyTapWanted() const;
     const MacroEventList& Events() const;
-    MacroEventList& EventsForEdit();
     QString KeyFieldText() const;
     // A click on an element of the main page (or the open insert page), as the mouse gives it.
     void ClickElement(const QString& name);
     void ClickInsertElement(const QString& name);
     // A keystroke from the tap; returns whether it is swallowed.
     bool HandleKeystroke(const TapKey& key);
-    // Name field: typed text and Enter / Escape.
+    // Name field: typed text and Enter.
     void TypeMacroName(const QString& text);
     void CommitMacroName();
-    void CancelMacroName();
-    void OpenNameEditor(int row);
     // Event list commands by menu name (StartRecordBefore, InsertDelay, ...).
     void RunEditCommand(const QString& command);
     void PickInsertChoice(int choice);
     void PickMenuItem(int index); // TntPopupMenu
-    void StartDelayEdit(int row);
     void FinishDelayEdit(bool commit, const QString& text);
     void SelectEvents(const std::vector<int>& rows, int focus);
     void SetNumberField(const QString& field, const QString& text); // "repeat", "fixed", "speed", "times", "fixed1", "insert"
