@@ -1,8 +1,11 @@
-// The editor window's frame: page building and placement, the modal run, the
-// text fields shared by the modes, and the text dialog.
+// The editor window's frame: page building and placement, the modal run and
+// the text fields shared by the modes.
 #include "dialogs/FormEdit.h"
 
 #include "dialogs/ColourPanel.h"
+#include "dialogs/FormEditLightSync.h"
+#include "dialogs/FormEditProfiles.h"
+#include "dialogs/FormEditText.h"
 #include "dialogs/ProgramPicker.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinImage.h"
@@ -20,7 +23,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextOk = 80;
 constexpr int kTextCancel = 82;
 constexpr int kResultOk = 1;
 constexpr int kResultCancel = 2;
@@ -101,10 +103,13 @@ TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     TntEditExeName = new TDialogEdit(this);
     colourPanel_ = new TColourPanel(this, ColourPanelHooks{
         [this](TSkin*, const QString& element, QWidget* control) { return PlaceOnElement(element, control, false); },
-        [this](uint32_t colour) { syncRecord_.colour = colour; },
-        [this] { PreviewSync(); },
+        [this](uint32_t colour) { lightSync_->SetColour(colour); },
+        [this] { lightSync_->Preview(); },
     });
     TntPopupMenuLightSyncEffect = new TSkinMenu(this);
+    text_ = std::make_unique<TEditTextMode>(*this);
+    profiles_ = std::make_unique<TEditProfileMode>(*this);
+    lightSync_ = std::make_unique<TEditLightSyncMode>(*this);
 }
 
 TFormEdit::~TFormEdit() = default;
@@ -234,12 +239,9 @@ void TFormEdit::OnSkinClick(TSkin*, TSkinButton* button)
         return;
     }
     switch (mode_) {
-    case Mode::Text:
-        if (name == u"browser")
-            BrowseProgram();
-        break;
-    case Mode::ProfileManager: OnProfileClick(name); break;
-    case Mode::LightSync: OnLightSyncClick(button); break;
+    case Mode::Text: text_->OnClick(name); break;
+    case Mode::ProfileManager: profiles_->OnClick(name); break;
+    case Mode::LightSync: lightSync_->OnClick(button); break;
     case Mode::None: break;
     }
 }
@@ -263,46 +265,47 @@ void TFormEdit::BrowseProgram()
         TntEditExeName->onCommit();
 }
 
-// --- text dialog ---
+// --- the modes ---
 
-void TFormEdit::CommitText()
+QString TFormEdit::EditedText() const
 {
-    committedText_ = TntEditExeName->text().left(kProgramPathChars);
-    ShowText();
-}
-
-void TFormEdit::ShowText()
-{
-    TntEditExeName->setText(committedText_);
-    programStart_ = committedText_;
+    return text_->Committed();
 }
 
 int TFormEdit::RunTextDialog(const QString& skinFile, const QString& initialText, const QString& title,
                              const QString& hint, const QString& secondHint)
 {
-    NoteDialogOpen(true);
-    int result = kResultCancel;
-    committedText_ = initialText.left(kProgramPathChars);
-    if (BuildPage(skinFile, QRect())) {
-        mode_ = Mode::Text;
-        TSkin* page = page_.get();
-        StyleTitleAndButtons(title, kTextOk);
-        SetButtonTextStyle(page, QStringLiteral("Hint Caption"), hint, LabelStyle(12, STYLE_BOLD, kWhite, -1, true));
-        SetButtonTextStyle(page, QStringLiteral("Hint1 Caption"), secondHint, LabelStyle(8, 0, kSilver, -1, true));
-        MarkFieldPlace(QStringLiteral("Profile name"));
-        MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
-        TntEditName->clear();
-        TntEditExeName->setMaxLength(kProgramPathChars);
-        TntEditExeName->onCommit = [this] { CommitText(); };
-        TntEditExeName->onRestore = [this] { ShowText(); };
-        ShowText();
-        PlaceOnElement(QStringLiteral("Profile name"), TntEditName, false);
-        PlaceOnElement(QStringLiteral("Gaming path to executeable"), TntEditExeName, true);
-        result = RunModal();
-    }
-    EndMode();
-    NoteDialogOpen(false);
-    return result;
+    return text_->Run(skinFile, initialText, title, hint, secondHint);
+}
+
+int TFormEdit::RunProfileManagerDialog(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement)
+{
+    return profiles_->Run(skinFile, block, placement);
+}
+
+const ProfileExchangeBlock& TFormEdit::Block() const
+{
+    return profiles_->Block();
+}
+
+int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& record)
+{
+    return lightSync_->Run(skinFile, record);
+}
+
+const LightSyncRecord& TFormEdit::SyncRecord() const
+{
+    return lightSync_->Record();
+}
+
+void TFormEdit::DevicesChanged(unsigned present, bool apply)
+{
+    lightSync_->DevicesChanged(present, apply);
+}
+
+void TFormEdit::ChooseEffect(int effect)
+{
+    lightSync_->ChooseEffect(effect);
 }
 
 TFormEdit* FormEdit()

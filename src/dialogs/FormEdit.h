@@ -2,6 +2,8 @@
 // The editor window: one borderless skinned modal window with several modes,
 // each built from its own skin file - the text dialog (a program to launch or
 // a string to type), the profile manager and light sync with its colour panel.
+// The frame builds and runs the page; each mode is a class of its own
+// (FormEditText.h, FormEditProfiles.h, FormEditLightSync.h).
 #include "device/LightSync.h"
 #include "dialogs/ProfileExchange.h"
 #include "skin/Skin.h"
@@ -9,10 +11,14 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
 class TColourPanel;
+class TEditLightSyncMode;
+class TEditProfileMode;
+class TEditTextMode;
 class TSkinImage;
 
 inline const QString kProfileManagerSkin = QStringLiteral("skin_profile_manager.ini");
@@ -69,7 +75,7 @@ public:
     int RunTextDialog(const QString& skinFile, const QString& initialText, const QString& title, const QString& hint,
                       const QString& secondHint);
     // The text as last committed (after OK: the result).
-    QString EditedText() const { return committedText_; }
+    QString EditedText() const;
 
     // Profile names and programs on a copy of block; on 1 the block gets the copy.
     // An empty placement centres the window over the main window.
@@ -80,18 +86,16 @@ public:
     // Devices came or went while light sync is open.
     void DevicesChanged(unsigned present, bool apply);
 
-    Mode mode() const { return mode_; }
     TSkin* page() const { return page_.get(); }
     TDialogEdit* NameEdit() const { return TntEditName; }
     TDialogEdit* PathEdit() const { return TntEditExeName; }
     TColourPanel* ColourPanel() const { return colourPanel_; }
-    const ProfileExchangeBlock& Block() const { return block_; }
-    const LightSyncRecord& SyncRecord() const { return syncRecord_; }
+    const ProfileExchangeBlock& Block() const;
+    const LightSyncRecord& SyncRecord() const;
     QMenu* EffectMenu() const { return TntPopupMenuLightSyncEffect; }
 
     // Page events, also driven by tests.
     void ClickElement(const QString& name);
-    void ChooseProfile(int index, bool name, bool path);
     void ChooseEffect(int effect);
 
     void reject() override;
@@ -101,6 +105,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The modes build their pages in the frame and run it.
+    friend class TEditTextMode;
+    friend class TEditProfileMode;
+    friend class TEditLightSyncMode;
+
     bool BuildPage(const QString& skinFile, const QRect& placement);
     int RunModal();
     void EndMode();
@@ -112,37 +121,17 @@ private:
     void RestoreFields();
     void BrowseProgram();
 
-    // Text mode.
-    void CommitText();
-    void ShowText();
-    // Profile manager.
-    void BuildProfileManagerPage();
-    void CommitName();
-    void CommitPath();
-    void ShowName();
-    void ShowPath();
-    void ApplyProfiles();
-    void ImportProfile();
-    bool OnProfileClick(const QString& name);
-    // Light sync.
-    void BuildLightSyncPage();
-    void ShowSyncSettings();
-    void ShowSyncColours();
-    void PreviewSync();
-    bool OnLightSyncClick(TSkinButton* button);
-
     Mode mode_ = Mode::None;
     TSkinPtr page_;
     TSkinImage* Image1 = nullptr;
     TDialogEdit* TntEditName = nullptr;
     TDialogEdit* TntEditExeName = nullptr;
     QString programStart_; // where the open dialog starts
-    QString committedText_;
-    ProfileExchangeBlock block_{};
-    ProfileExchangeBlock* callerBlock_ = nullptr;
-    LightSyncRecord syncRecord_{};
     TColourPanel* colourPanel_ = nullptr;
     QMenu* TntPopupMenuLightSyncEffect = nullptr;
+    std::unique_ptr<TEditTextMode> text_;
+    std::unique_ptr<TEditProfileMode> profiles_;
+    std::unique_ptr<TEditLightSyncMode> lightSync_;
 };
 
 // Tests answer the window through this hook: it runs once the window is up,

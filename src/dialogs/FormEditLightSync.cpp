@@ -1,8 +1,9 @@
 // The light sync mode: the common effect, colour mode, brightness, speed and
 // colour of every lighting device, and which device types take part. Every
 // change is previewed on the devices at once; Cancel withdraws the preview.
-#include "dialogs/FormEdit.h"
+#include "dialogs/FormEditLightSync.h"
 
+#include "dialogs/FormEdit.h"
 #include "dialogs/ColourPanel.h"
 #include "skin/SkinColours.h"
 #include "skin/SkinKinds.h"
@@ -56,10 +57,10 @@ QString EffectName(int effect)
 }
 } // namespace
 
-void TFormEdit::BuildLightSyncPage()
+void TEditLightSyncMode::BuildPage()
 {
-    TSkin* page = page_.get();
-    StyleTitleAndButtons(GetText(kTextTitle), kTextSave);
+    TSkin* page = form_.page_.get();
+    form_.StyleTitleAndButtons(GetText(kTextTitle), kTextSave);
     for (const CaptionText& caption : kCaptions)
         SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text >= 0 ? GetText(caption.text) : QString(), LabelStyle(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey));
     for (const char* name : kRightAligned)
@@ -70,63 +71,63 @@ void TFormEdit::BuildLightSyncPage()
         SetButtonEnabled(page, toggle, false);
     }
     SetButtonTextStyle(page, kEffectSelect, QString(), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
-    TntPopupMenuLightSyncEffect->clear();
+    form_.TntPopupMenuLightSyncEffect->clear();
     for (int effect = 0; effect < kLightSyncEffectCount; ++effect)
-        TntPopupMenuLightSyncEffect->addAction(EffectName(effect))->setData(effect);
+        form_.TntPopupMenuLightSyncEffect->addAction(EffectName(effect))->setData(effect);
     MakeToggle(page, QStringList{kRgbMode, kSingleMode}, 0);
     MakeSlider(page, kSpeed, {.minimum = 0, .maximum = 3, .value = 0, .showThumbWhenInactive = true});
     MakeSlider(page, kBright, {.minimum = 0, .maximum = 3, .value = 0, .showThumbWhenInactive = true});
-    colourPanel_->Attach(page, syncRecord_.colour, syncRecord_.userColours);
+    form_.colourPanel_->Attach(page, syncRecord_.colour, syncRecord_.userColours);
 }
 
-void TFormEdit::ShowSyncColours()
+void TEditLightSyncMode::ShowColours()
 {
-    SetButtonOn(page_.get(), syncRecord_.colourMode == 1 ? kRgbMode : kSingleMode, true);
-    colourPanel_->SetColourUsed(LightSyncUsesColour(syncRecord_));
-    colourPanel_->ShowColour(true);
+    SetButtonOn(form_.page_.get(), syncRecord_.colourMode == 1 ? kRgbMode : kSingleMode, true);
+    form_.colourPanel_->SetColourUsed(LightSyncUsesColour(syncRecord_));
+    form_.colourPanel_->ShowColour(true);
 }
 
-void TFormEdit::ShowSyncSettings()
+void TEditLightSyncMode::ShowSettings()
 {
-    TSkin* page = page_.get();
+    TSkin* page = form_.page_.get();
     SetSliderValue(page, kBright, syncRecord_.brightness);
     SetButtonText(page, kEffectSelect, EffectName(syncRecord_.effect));
     SetSliderValue(page, kSpeed, syncRecord_.speed);
     SetButtonEnabled(page, kSpeed, syncRecord_.colourMode == 1 || syncRecord_.effect != kSyncAllLight);
-    ShowSyncColours();
+    ShowColours();
 }
 
-void TFormEdit::PreviewSync()
+void TEditLightSyncMode::Preview()
 {
-    if (mode_ != Mode::LightSync)
+    if (form_.mode_ != TFormEdit::Mode::LightSync)
         return;
-    syncRecord_.colour = colourPanel_->Current();
+    syncRecord_.colour = form_.colourPanel_->Current();
     DistributeLightSync(&syncRecord_, false, true, -1);
 }
 
-void TFormEdit::ChooseEffect(int effect)
+void TEditLightSyncMode::ChooseEffect(int effect)
 {
     if (effect < 0 || effect >= kLightSyncEffectCount)
         return;
     syncRecord_.effect = uint8_t(effect);
-    ShowSyncSettings();
-    PreviewSync();
+    ShowSettings();
+    Preview();
 }
 
-void TFormEdit::DevicesChanged(unsigned present, bool apply)
+void TEditLightSyncMode::DevicesChanged(unsigned present, bool apply)
 {
-    if (mode_ != Mode::LightSync)
+    if (form_.mode_ != TFormEdit::Mode::LightSync)
         return;
     for (int i = 0; i < kLightSyncTypeCount; ++i) {
         const bool here = present >> i & 1u;
-        SetButtonEnabled(page_.get(), kDeviceToggles[i], here);
-        SetButtonOn(page_.get(), kDeviceToggles[i], here && (syncRecord_.deviceTypes >> i & 1u));
+        SetButtonEnabled(form_.page_.get(), kDeviceToggles[i], here);
+        SetButtonOn(form_.page_.get(), kDeviceToggles[i], here && (syncRecord_.deviceTypes >> i & 1u));
     }
     if (apply)
         DistributeLightSync(&syncRecord_, false, true, -1);
 }
 
-bool TFormEdit::OnLightSyncClick(TSkinButton* button)
+bool TEditLightSyncMode::OnClick(TSkinButton* button)
 {
     const QString& name = button->name;
     for (int i = 0; i < kLightSyncTypeCount; ++i) {
@@ -140,50 +141,50 @@ bool TFormEdit::OnLightSyncClick(TSkinButton* button)
     if (name == kEffectSelect) {
         QAction* chosen = nullptr;
         if (GetEditorHooks().popupAtElement)
-            chosen = GetEditorHooks().popupAtElement(TntPopupMenuLightSyncEffect, page_.get(), kEffectSelect);
+            chosen = GetEditorHooks().popupAtElement(form_.TntPopupMenuLightSyncEffect, form_.page_.get(), kEffectSelect);
         else
-            chosen = TntPopupMenuLightSyncEffect->exec(QCursor::pos());
+            chosen = form_.TntPopupMenuLightSyncEffect->exec(QCursor::pos());
         if (chosen)
             ChooseEffect(chosen->data().toInt());
     } else if (name == kRgbMode || name == kSingleMode) {
         syncRecord_.colourMode = name == kRgbMode ? 1 : 0;
-        ShowSyncSettings();
-        PreviewSync();
+        ShowSettings();
+        Preview();
     } else if (name == kSpeed || name == kBright) {
         (name == kSpeed ? syncRecord_.speed : syncRecord_.brightness) = uint8_t(std::clamp(button->sliderValue, 0, 3));
-        ShowSyncSettings();
-        PreviewSync();
+        ShowSettings();
+        Preview();
     } else {
-        return colourPanel_->HandleClick(button);
+        return form_.colourPanel_->HandleClick(button);
     }
     return true;
 }
 
-int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& record)
+int TEditLightSyncMode::Run(const QString& skinFile, LightSyncRecord& record)
 {
     NoteDialogOpen(true);
     if (GetEditorHooks().setShellHookActive)
         GetEditorHooks().setShellHookActive(false);
     syncRecord_ = record;
     int result = 2;
-    if (BuildPage(skinFile, QRect())) {
-        mode_ = Mode::LightSync;
-        BuildLightSyncPage();
+    if (form_.BuildPage(skinFile, QRect())) {
+        form_.mode_ = TFormEdit::Mode::LightSync;
+        BuildPage();
         DevicesChanged(PresentLightSyncTypes(), false);
-        ShowSyncSettings();
-        RefreshButtons(page_.get(), QString(), false);
+        ShowSettings();
+        RefreshButtons(form_.page_.get(), QString(), false);
         DistributeLightSync(&syncRecord_, false, true, -1);
         if (GetEditorHooks().keepAliveTick)
             GetEditorHooks().keepAliveTick();
-        result = RunModal();
+        result = form_.RunModal();
         if (result == 1) {
-            syncRecord_.userColours = colourPanel_->Users();
-            syncRecord_.colour = colourPanel_->Current();
+            syncRecord_.userColours = form_.colourPanel_->Users();
+            syncRecord_.colour = form_.colourPanel_->Current();
             syncRecord_.checksum = LightSyncChecksum(syncRecord_);
             record = syncRecord_;
         }
     }
-    EndMode();
+    form_.EndMode();
     if (result != 1)
         DistributeLightSync(nullptr, false, false, -1);
     if (GetEditorHooks().setShellHookActive)

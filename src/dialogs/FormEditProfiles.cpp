@@ -1,5 +1,7 @@
 // The profile manager mode: names of the five profiles and the program whose
 // start makes each one active, applied through the main window's exchange.
+#include "dialogs/FormEditProfiles.h"
+
 #include "dialogs/FormEdit.h"
 
 #include "skin/SkinColours.h"
@@ -48,42 +50,42 @@ bool IsProfile(int index)
 }
 } // namespace
 
-void TFormEdit::ShowName()
+void TEditProfileMode::ShowName()
 {
     const int j = block_.selected;
     if (IsProfile(j))
-        TntEditName->setText(FieldText(block_.names[j]));
+        form_.TntEditName->setText(FieldText(block_.names[j]));
 }
 
-void TFormEdit::ShowPath()
+void TEditProfileMode::ShowPath()
 {
     const int j = block_.selected;
     if (!IsProfile(j))
         return;
-    TntEditExeName->setText(FieldText(block_.paths[j]));
-    programStart_ = TntEditExeName->text();
+    form_.TntEditExeName->setText(FieldText(block_.paths[j]));
+    form_.programStart_ = form_.TntEditExeName->text();
 }
 
-void TFormEdit::CommitName()
+void TEditProfileMode::CommitName()
 {
     const int j = block_.selected;
     if (!IsProfile(j))
         return;
-    StoreField(block_.names[j], TntEditName->text());
+    StoreField(block_.names[j], form_.TntEditName->text());
     ShowName();
-    SetButtonText(page_.get(), ToggleName(j), TntEditName->text());
+    SetButtonText(form_.page_.get(), ToggleName(j), form_.TntEditName->text());
 }
 
-void TFormEdit::CommitPath()
+void TEditProfileMode::CommitPath()
 {
     const int j = block_.selected;
     if (!IsProfile(j))
         return;
-    StoreField(block_.paths[j], TntEditExeName->text());
+    StoreField(block_.paths[j], form_.TntEditExeName->text());
     ShowPath();
 }
 
-void TFormEdit::ChooseProfile(int index, bool name, bool path)
+void TEditProfileMode::ChooseProfile(int index, bool name, bool path)
 {
     if (index >= 0)
         block_.selected = std::min(index, kExchangeProfiles - 1);
@@ -93,12 +95,12 @@ void TFormEdit::ChooseProfile(int index, bool name, bool path)
         ShowPath();
     const int j = block_.selected;
     if (IsProfile(j)) {
-        SetButtonText(page_.get(), ToggleName(j), TntEditName->text());
-        SetButtonOn(page_.get(), ToggleName(j), true);
+        SetButtonText(form_.page_.get(), ToggleName(j), form_.TntEditName->text());
+        SetButtonOn(form_.page_.get(), ToggleName(j), true);
     }
 }
 
-void TFormEdit::ApplyProfiles()
+void TEditProfileMode::ApplyProfiles()
 {
     if (callerBlock_)
         *callerBlock_ = block_;
@@ -106,7 +108,7 @@ void TFormEdit::ApplyProfiles()
         GetEditorHooks().runProfileManager(1);
 }
 
-void TFormEdit::ImportProfile()
+void TEditProfileMode::ImportProfile()
 {
     const int selected = block_.selected;
     if (!GetEditorHooks().importProfile || !GetEditorHooks().importProfile(selected))
@@ -118,12 +120,12 @@ void TFormEdit::ImportProfile()
         block_.selected = selected;
     }
     for (int j = 0; j < kExchangeProfiles; ++j)
-        SetButtonText(page_.get(), ToggleName(j), FieldText(block_.names[j]));
+        SetButtonText(form_.page_.get(), ToggleName(j), FieldText(block_.names[j]));
     ChooseProfile(selected, true, true);
     ApplyProfiles();
 }
 
-bool TFormEdit::OnProfileClick(const QString& name)
+bool TEditProfileMode::OnClick(const QString& name)
 {
     for (int j = 0; j < kExchangeProfiles; ++j) {
         if (name == ToggleName(j)) {
@@ -132,7 +134,7 @@ bool TFormEdit::OnProfileClick(const QString& name)
         }
     }
     if (name == u"browser")
-        BrowseProgram();
+        form_.BrowseProgram();
     else if (name == u"Profile Apply")
         ApplyProfiles();
     else if (name == u"Import")
@@ -145,18 +147,18 @@ bool TFormEdit::OnProfileClick(const QString& name)
     return true;
 }
 
-void TFormEdit::BuildProfileManagerPage()
+void TEditProfileMode::BuildPage()
 {
-    TSkin* page = page_.get();
-    StyleTitleAndButtons(GetText(kTextTitle), kTextOk);
+    TSkin* page = form_.page_.get();
+    form_.StyleTitleAndButtons(GetText(kTextTitle), kTextOk);
     SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
     SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
     SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
     SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), LabelStyle(8, 0, kGrey));
     SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), LabelStyle(9, STYLE_BOLD, kSilver));
     SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(kTextApply), DialogButtonStyle());
-    MarkFieldPlace(QStringLiteral("Profile name"));
-    MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
+    form_.MarkFieldPlace(QStringLiteral("Profile name"));
+    form_.MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
     QStringList toggles;
     for (int j = 0; j < kExchangeProfiles; ++j)
         toggles << ToggleName(j);
@@ -169,7 +171,7 @@ void TFormEdit::BuildProfileManagerPage()
     }
 }
 
-int TFormEdit::RunProfileManagerDialog(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement)
+int TEditProfileMode::Run(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement)
 {
     NoteDialogOpen(true);
     if (GetEditorHooks().setShellHookActive)
@@ -180,23 +182,23 @@ int TFormEdit::RunProfileManagerDialog(const QString& skinFile, ProfileExchangeB
     else
         block_ = ProfileExchangeBlock{};
     int result = 2;
-    if (BuildPage(skinFile, placement)) {
-        mode_ = Mode::ProfileManager;
-        BuildProfileManagerPage();
-        TntEditName->setMaxLength(kProfileNameChars);
-        TntEditExeName->setMaxLength(kProgramPathChars);
-        TntEditName->onCommit = [this] { CommitName(); };
-        TntEditName->onRestore = [this] { ShowName(); };
-        TntEditExeName->onCommit = [this] { CommitPath(); };
-        TntEditExeName->onRestore = [this] { ShowPath(); };
+    if (form_.BuildPage(skinFile, placement)) {
+        form_.mode_ = TFormEdit::Mode::ProfileManager;
+        BuildPage();
+        form_.TntEditName->setMaxLength(kProfileNameChars);
+        form_.TntEditExeName->setMaxLength(kProgramPathChars);
+        form_.TntEditName->onCommit = [this] { CommitName(); };
+        form_.TntEditName->onRestore = [this] { ShowName(); };
+        form_.TntEditExeName->onCommit = [this] { CommitPath(); };
+        form_.TntEditExeName->onRestore = [this] { ShowPath(); };
         ChooseProfile(std::clamp(block_.selected, 0, kExchangeProfiles - 1), true, true);
-        PlaceOnElement(QStringLiteral("Gaming path to executeable"), TntEditExeName, false);
-        PlaceOnElement(QStringLiteral("Profile name"), TntEditName, true);
-        result = RunModal();
+        form_.PlaceOnElement(QStringLiteral("Gaming path to executeable"), form_.TntEditExeName, false);
+        form_.PlaceOnElement(QStringLiteral("Profile name"), form_.TntEditName, true);
+        result = form_.RunModal();
         if (result == 1 && callerBlock_)
             *callerBlock_ = block_;
     }
-    EndMode();
+    form_.EndMode();
     callerBlock_ = nullptr;
     if (GetEditorHooks().setShellHookActive)
         GetEditorHooks().setShellHookActive(true);

@@ -2,7 +2,9 @@
 // The macro window: one modal, skinned window that edits what a macro key
 // does. Five modes share the frame: a key combination, a repeated mouse
 // click, a repeated key, the macro manager (library, recording, event list,
-// insert pages) and picking a macro with its repeat mode.
+// insert pages) and picking a macro with its repeat mode. The frame opens the
+// mode's page and hands clicks on; each mode lives in a class of its own
+// (FormSetupKeys.h, FormSetupMacros.h, FormSetupEvents.h, FormSetupInsert.h).
 #include "macro/MacroEventList.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroStore.h"
@@ -11,23 +13,23 @@
 #include <QDialog>
 #include <QRegion>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class TCenterEdit;
-class TKeyTap;
-class TMacroDataList;
-class TMacroNameList;
-class TSkinImage;
-class TTntCenterEdit;
+class TSetupComboMode;
+class TSetupFireMode;
+class TSetupInsertPage;
+class TSetupMacroMode;
+class TSetupRecorder;
 struct TapKey;
+namespace setup {
+struct SetupParts;
+}
 
 enum DialogMode : int { ComboKey = 0, FireButton = 1, FireKey = 2, MacroManager = 3, MacroSelect = 4 };
 
-class TFormSetup : public QDialog, public IMacroListView {
+class TFormSetup : public QDialog {
     Q_OBJECT
 public:
     explicit TFormSetup(QWidget* parent = nullptr);
@@ -38,41 +40,31 @@ public:
     // The caption a key with this assignment shows.
     QString KeyFunctionText(int mode, const MacroRecord& record);
 
-    // IMacroListView
-    void SetMacroNames(const QStringList& names) override;
-    void AppendMacroName(const QString& name) override;
-    void SetMacroName(int index, const QString& name) override;
-    void RemoveMacroName(int index) override;
-    int SelectedMacro() const override { return selectedMacro_; }
-    void SelectMacro(int index) override;
-    void RebuildMacroMenu() override;
-    void StoreChanged() override;
+    // The macro list's choice, and a change of the library made elsewhere.
+    int SelectedMacro() const;
+    void StoreChanged();
 
     // What the window shows and holds, for tests and the user-interface driver.
-    TSkin* Page() const { return page_.get(); }
+    TSkin* Page() const;
     TSkin* InsertPage() const;
     TSkin* InsertDelayPage() const; // shown over the insert page for a delay choice
-    int Mode() const { return mode_; }
-    bool IsRecording() const { return recorder_.recording; }
+    int Mode() const;
+    bool IsRecording() const;
     bool KeyTapWanted() const;
-    const MacroEventList& Events() const { return events_; }
-    MacroEventList& EventsForEdit() { return events_; }
+    const MacroEventList& Events() const;
     QString KeyFieldText() const;
     // A click on an element of the main page (or the open insert page), as the mouse gives it.
     void ClickElement(const QString& name);
     void ClickInsertElement(const QString& name);
     // A keystroke from the tap; returns whether it is swallowed.
     bool HandleKeystroke(const TapKey& key);
-    // Name field: typed text and Enter / Escape.
+    // Name field: typed text and Enter.
     void TypeMacroName(const QString& text);
     void CommitMacroName();
-    void CancelMacroName();
-    void OpenNameEditor(int row);
     // Event list commands by menu name (StartRecordBefore, InsertDelay, ...).
     void RunEditCommand(const QString& command);
     void PickInsertChoice(int choice);
     void PickMenuItem(int index); // TntPopupMenu
-    void StartDelayEdit(int row);
     void FinishDelayEdit(bool commit, const QString& text);
     void SelectEvents(const std::vector<int>& rows, int focus);
     void SetNumberField(const QString& field, const QString& text); // "repeat", "fixed", "speed", "times", "fixed1", "insert"
@@ -87,124 +79,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Snapshot {
-        MacroRecord record;
-        int topRow = 0;
-        std::vector<int> selection;
-        int focus = -1;
-        int count = 0;
-    };
-
-    // Frame.
     bool OpenPage(int mode);
+    void SetUpMode(int mode);
     void ClosePages();
     void StyleFrame();
     void FocusOnOpening();
     void OnPageClick(TSkin* page, TSkinButton* button);
-    void OnInsertPageClick(TSkin* page, TSkinButton* button);
     void HideControls();
-    void PlaceOn(TSkin* page, const QString& element, QWidget* control, bool focus = false);
-    void LayOutNumberField(TSkin* page, const QString& field, const QString& caption, const QString& picture,
-                           QWidget* control);
-    TCenterEdit* NumberEdit(const QString& field) const;
-    int FieldValue(TCenterEdit* edit, int fallback) const;
-    void ClampField(TCenterEdit* edit);
 
-    // Macro modes.
-    void SetUpManager();
-    void SetUpSelect();
-    void ShowWorking();
-    void SelectMacroRow(int index);
-    void UpdateMacroButtons();
-    void UpdateEditButtons();
-    void SetMainControlsEnabled(bool enabled);
-    bool WriteBack(bool save);
-    void NewMacro();
-    // At the 100-macro limit: says so and returns true. An unnamed macro
-    // counts as room when `unnamedSlotCounts` (New reuses it).
-    bool SayIfLibraryFull(bool unnamedSlotCounts);
-    void DeleteMacro();
-    void CopyMacro();
-    void ImportMacro();
-    void ExportMacro();
-    void ReloadStore();
-    void ShowDropDownName(const QString& name);
-    void OnMacroRowClicked(int row);
-    void OnNameTextChanged(const QString& text);
-    bool NameEditorOpen() const;
-    void HideNameEditor();
-
-    // Recording.
-    void ToggleRecording();
-    void StartRecording();
-    void StopRecording();
-    void ShowRecordingState();
-    RecordDelays DelaysInForce() const;
-    void OnTapSuspended();
-    void RefreshEventList();
-    void OnEventSelectionChanged();
-    void OnEventContextMenu(const QPoint& pos);
-
-    // Insert pages.
-    void CreateInsertPages(const TSkin* mainPage);
-    void OpenInsertPage(int choice);
-    void CloseInsertPage();
-    void InsertPageStartRecord();
-    void InsertPageOk();
-    void InsertPageCancel();
-    void UpdateInsertPage();
-    void ApplyDelayRadio(TSkin* page, MacroRecord& header, const QString& name);
-    void ShowDelayRadios(TSkin* page, const MacroRecord& header);
-    static void ChooseRadio(TSkin* page, const QStringList& names, int chosen);
-
-    // Key modes.
-    void SetUpCombo();
-    void SetUpFire();
-    void ShowKeyModes();
-    void OnComboClick(const QString& name);
-    bool KeyModeOk();
-    void SetKeyField(uint16_t word);
-    bool KeyCaptureActive() const;
-
-    int mode_ = MacroManager;
-    bool shown_ = false;
-    int pendingReloads_ = 0;
-    int selectedMacro_ = -1;
-    int listReturnIndex_ = -1;
-    bool namePermanent_ = false;
-    uint16_t keyWord_ = 0;
-    int fireChoice_ = 0;
-
-    TSkinPtr page_;
-    TSkinPtr insertPage_;
-    TSkinPtr insertDelayPage_;
-    TSkinImage* image_ = nullptr;
-    TSkinImage* insertImage_ = nullptr;
-    TSkinImage* insertDelayImage_ = nullptr;
-
-    TMacroNameList* macroList_ = nullptr;
-    QLineEdit* nameEdit_ = nullptr;
-    TMacroDataList* eventList_ = nullptr;
-    QLineEdit* delayEdit_ = nullptr;
-    int delayEditRow_ = -1;
-    TCenterEdit* repeatEdit_ = nullptr;
-    TCenterEdit* fixedDelayEdit_ = nullptr;
-    TCenterEdit* speedEdit_ = nullptr;
-    TCenterEdit* fixedDelay1Edit_ = nullptr;
-    TCenterEdit* insertDelayEdit_ = nullptr;
-    TTntCenterEdit* keyEdit_ = nullptr;
-    QMenu* popup_ = nullptr;
-    QMenu* editMenu_ = nullptr;
-    QMenu* insertMenu_ = nullptr;
-
-    MacroEventList events_;
-    MacroRecorder recorder_;
-    TKeyTap* tap_ = nullptr;
-
-    bool insertOpen_ = false;
-    int insertChoice_ = 1;
-    MacroRecord insertHeader_;
-    std::optional<Snapshot> snapshot_;
+    std::unique_ptr<setup::SetupParts> parts_;
+    std::unique_ptr<TSetupMacroMode> macros_;
+    std::unique_ptr<TSetupRecorder> recording_;
+    std::unique_ptr<TSetupInsertPage> insert_;
+    std::unique_ptr<TSetupComboMode> combo_;
+    std::unique_ptr<TSetupFireMode> fire_;
 };
 
 TFormSetup* FormSetup();

@@ -1,14 +1,14 @@
 // The macro window's key modes: a key combination, a repeated mouse click and
 // a repeated key, and the captions of these assignments.
-#include "dialogs/FormSetup.h"
+#include "dialogs/FormSetupKeys.h"
 
-#include "dialogs/FormSetupInternal.h"
 #include "platform/KeyTap.h"
 #include "skin/CenterEdit.h"
 #include "texts/TextTables.h"
 #include "util/KeyTable.h"
 
 #include <QMenu>
+#include <algorithm>
 
 using namespace setup;
 
@@ -41,94 +41,49 @@ QString KeyNameOfWord(uint16_t word)
 
 } // namespace
 
-bool TFormSetup::KeyTapWanted() const { return tap_->IsWanted(); }
-
-QString TFormSetup::KeyFieldText() const
-{
-    return keyEdit_->text();
-}
-
-void TFormSetup::SetKeyField(uint16_t word)
+void TSetupKeyMode::SetKeyField(uint16_t word)
 {
     const QString name = KeyNameOfWord(word);
-    keyEdit_->setText(name);
-    keyEdit_->deselect();
+    s_.keyEdit->setText(name);
+    s_.keyEdit->deselect();
     keyWord_ = name.isEmpty() ? 0 : static_cast<uint16_t>(word & 0xBFFF);
 }
 
-void TFormSetup::SetUpCombo()
+// ---- Combination ----
+
+void TSetupComboMode::SetUp()
 {
-    TSkin* page = page_.get();
+    TSkin* page = s_.page.get();
     ButtonCaption(page, S("None"), GetText(kTextNone));
     for (const Modifier& m : kModifiers)
         ButtonCaption(page, S(m.element), S(m.caption));
     MakeToggle(page, {S("None"), S("Ctrl"), S("Shift"), S("Alt"), S("Win+")}, -1);
     Label(page, S("Caption Single Key"), GetText(kTextSingleKey));
-    PlaceOn(page, S("Single Key"), keyEdit_, true);
-    ShowKeyModes();
+    PlaceOn(page, S("Single Key"), s_.keyEdit, true);
+    Show();
 }
 
-void TFormSetup::SetUpFire()
-{
-    TSkin* page = page_.get();
-    Label(page, S("Button Caption"), GetText(kTextButton));
-    Label(page, S("Speed Caption"), GetText(kTextSpeed));
-    Label(page, S("Times Caption"), GetText(kTextFrequency));
-    Label(page, S("Speed Hint Caption"), GetText(kTextSpeedHint), 9);
-    Label(page, S("Times Hint Caption"), GetText(kTextTimesHint), 9);
-    PlaceOn(page, S("speed"), speedEdit_);
-    PlaceOn(page, S("times"), repeatEdit_);
-    if (mode_ == FireKey) {
-        PlaceOn(page, S("btn"), keyEdit_, true);
-    } else {
-        popup_->clear();
-        const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
-        for (int i = 0; i < 3; ++i)
-            connect(popup_->addAction(EscapeMenuText(GetText(texts[i]))), &QAction::triggered, this,
-                    [this, i] { PickMenuItem(i); });
-    }
-    ShowKeyModes();
-}
-
-// Shows the working record in the key modes' controls (also used for captions).
-void TFormSetup::ShowKeyModes()
+// Shows the working record in the mode's controls.
+void TSetupComboMode::Show()
 {
     const MacroRecord& w = GetMacroStore().workingRecord;
     const AssignmentData& d = w.data;
-    TSkin* page = page_.get();
-    if (mode_ == ComboKey) {
-        SetKeyField(d.eventCount >= 5 ? d.events[4] : 0);
-        const bool none = w.comboNone == 1;
-        SetButtonOn(page, S("None"), none);
-        for (const Modifier& m : kModifiers) {
-            SetButtonOn(page, S(m.element), !none && w.*m.chosen);
-            SetButtonEnabled(page, S(m.element), !none);
-        }
-    } else {
-        const bool hasEvents = d.eventCount >= 1;
-        if (mode_ == FireButton) {
-            const int mask = hasEvents ? (d.events[0] & 0xFF) : 1;
-            fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
-            if (page) {
-                static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
-                SetButtonTextStyle(
-                    page, S("btn"), GetText(texts[fireChoice_]),
-                    {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
-            }
-        } else {
-            SetKeyField(hasEvents ? d.events[0] : 0);
-        }
-        speedEdit_->setText(QString::number(hasEvents && d.eventCount >= 2 ? std::max(1, d.events[1] & 0xFF) : 1));
-        repeatEdit_->setText(QString::number(hasEvents ? d.repeatCount : 0));
+    TSkin* page = s_.page.get();
+    SetKeyField(d.eventCount >= 5 ? d.events[4] : 0);
+    const bool none = w.comboNone == 1;
+    SetButtonOn(page, S("None"), none);
+    for (const Modifier& m : kModifiers) {
+        SetButtonOn(page, S(m.element), !none && w.*m.chosen);
+        SetButtonEnabled(page, S(m.element), !none);
     }
     if (page)
         FlushImage(page, false);
 }
 
-void TFormSetup::OnComboClick(const QString& name)
+void TSetupComboMode::OnClick(const QString& name)
 {
     MacroRecord& w = GetMacroStore().workingRecord;
-    TSkin* page = page_.get();
+    TSkin* page = s_.page.get();
     for (const Modifier& m : kModifiers)
         if (name == S(m.element))
             w.*m.chosen = IsButtonOn(page, name) ? 1 : 0;
@@ -142,34 +97,104 @@ void TFormSetup::OnComboClick(const QString& name)
     FlushImage(page, false);
 }
 
-bool TFormSetup::KeyModeOk()
+bool TSetupComboMode::Ok()
 {
     MacroRecord& w = GetMacroStore().workingRecord;
     AssignmentData& d = w.data;
-    if (mode_ == ComboKey) {
-        uint16_t words[4] = {0, 0, 0, 0};
-        bool anyModifier = false;
-        if (!IsButtonOn(page_.get(), S("None"))) {
-            for (int i = 0; i < 4; ++i) {
-                const bool on = IsButtonOn(page_.get(), S(kModifiers[i].element));
-                words[i] = on ? kModifiers[i].word : 0;
-                w.*kModifiers[i].chosen = on ? 1 : 0;
-                anyModifier = anyModifier || on;
-            }
+    uint16_t words[4] = {0, 0, 0, 0};
+    bool anyModifier = false;
+    if (!IsButtonOn(s_.page.get(), S("None"))) {
+        for (int i = 0; i < 4; ++i) {
+            const bool on = IsButtonOn(s_.page.get(), S(kModifiers[i].element));
+            words[i] = on ? kModifiers[i].word : 0;
+            w.*kModifiers[i].chosen = on ? 1 : 0;
+            anyModifier = anyModifier || on;
         }
-        if (keyWord_ == 0 && !anyModifier)
-            return false;
-        for (int i = 0; i < 4; ++i)
-            d.events[i] = words[i];
-        d.events[4] = keyWord_;
-        d.eventCount = 5;
-        d.repeatCount = 0;
-        return true;
     }
+    if (keyWord_ == 0 && !anyModifier)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        d.events[i] = words[i];
+    d.events[4] = keyWord_;
+    d.eventCount = 5;
+    d.repeatCount = 0;
+    return true;
+}
+
+// ---- Fire ----
+
+void TSetupFireMode::SetUp()
+{
+    TSkin* page = s_.page.get();
+    Label(page, S("Button Caption"), GetText(kTextButton));
+    Label(page, S("Speed Caption"), GetText(kTextSpeed));
+    Label(page, S("Times Caption"), GetText(kTextFrequency));
+    Label(page, S("Speed Hint Caption"), GetText(kTextSpeedHint), 9);
+    Label(page, S("Times Hint Caption"), GetText(kTextTimesHint), 9);
+    PlaceOn(page, S("speed"), s_.speedEdit);
+    PlaceOn(page, S("times"), s_.repeatEdit);
+    if (s_.mode == FireKey) {
+        PlaceOn(page, S("btn"), s_.keyEdit, true);
+    } else {
+        s_.popup->clear();
+        const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+        for (int i = 0; i < 3; ++i)
+            QObject::connect(s_.popup->addAction(EscapeMenuText(GetText(texts[i]))), &QAction::triggered, s_.window,
+                             [window = s_.window, i] { window->PickMenuItem(i); });
+    }
+    Show();
+}
+
+// Shows the working record in the mode's controls (also used for captions).
+void TSetupFireMode::Show()
+{
+    const MacroRecord& w = GetMacroStore().workingRecord;
+    const AssignmentData& d = w.data;
+    TSkin* page = s_.page.get();
+    const bool hasEvents = d.eventCount >= 1;
+    if (s_.mode == FireButton) {
+        const int mask = hasEvents ? (d.events[0] & 0xFF) : 1;
+        fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
+        if (page) {
+            static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+            SetButtonTextStyle(
+                page, S("btn"), GetText(texts[fireChoice_]),
+                {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
+        }
+    } else {
+        SetKeyField(hasEvents ? d.events[0] : 0);
+    }
+    s_.speedEdit->setText(QString::number(hasEvents && d.eventCount >= 2 ? std::max(1, d.events[1] & 0xFF) : 1));
+    s_.repeatEdit->setText(QString::number(hasEvents ? d.repeatCount : 0));
+    if (page)
+        FlushImage(page, false);
+}
+
+void TSetupFireMode::OnClick(const QString& name)
+{
+    if (s_.mode != FireButton || name != u"btn")
+        return;
+    TSkinButton* b = FindButton(s_.page.get(), name);
+    s_.popup->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
+    s_.popup->popup(s_.window->mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom)));
+}
+
+void TSetupFireMode::PickButton(int index)
+{
+    fireChoice_ = std::clamp(index, 0, 2);
+    static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+    SetButtonText(s_.page.get(), S("btn"), GetText(texts[fireChoice_]));
+    FlushImage(s_.page.get(), false);
+}
+
+bool TSetupFireMode::Ok()
+{
+    MacroRecord& w = GetMacroStore().workingRecord;
+    AssignmentData& d = w.data;
     bool ok = false;
-    const int speed = std::clamp(speedEdit_->text().toInt(&ok), 1, 255);
-    const int repeat = std::clamp(repeatEdit_->text().toInt(), 0, 255);
-    if (mode_ == FireButton) {
+    const int speed = std::clamp(s_.speedEdit->text().toInt(&ok), 1, 255);
+    const int repeat = std::clamp(s_.repeatEdit->text().toInt(), 0, 255);
+    if (s_.mode == FireButton) {
         const int mask = kButtonMasks[fireChoice_];
         d.events[0] = MacroEvent::Mouse(mask, false);
         d.events[2] = MacroEvent::Mouse(mask, true);
@@ -185,36 +210,24 @@ bool TFormSetup::KeyModeOk()
     return true;
 }
 
-QString TFormSetup::KeyFunctionText(int mode, const MacroRecord& record)
+// ---- Captions ----
+
+QString setup::KeyModeText(int mode, const MacroRecord& record)
 {
-    if (mode == MacroManager || mode == MacroSelect)
-        return record.name.Text().left(kMacroNameUnits);
-    if (mode < ComboKey || mode > FireKey)
-        return QString();
-    const int savedMode = mode_;
-    MacroStore& store = GetMacroStore();
-    const MacroRecord saved = store.workingRecord;
-    store.workingRecord = record;
-    mode_ = mode;
     const AssignmentData& d = record.data;
-    QString text;
     if (mode == FireButton) {
         const int mask = d.eventCount >= 1 ? (d.events[0] & 0xFF) : 1;
-        text = GetText(mask == 2 ? kTextRightClick : mask == 4 ? kTextMiddleClick : kTextLeftClick);
-    } else if (mode == FireKey) {
-        text = d.eventCount >= 1 ? KeyNameOfWord(d.events[0]) : QString();
-    } else {
-        QStringList parts;
-        if (record.comboNone != 1)
-            for (const Modifier& m : kModifiers)
-                if (record.*m.chosen)
-                    parts << S(m.caption);
-        const QString key = d.eventCount >= 5 ? KeyNameOfWord(d.events[4]) : QString();
-        if (!key.isEmpty())
-            parts << key;
-        text = parts.join(u'+');
+        return GetText(mask == 2 ? kTextRightClick : mask == 4 ? kTextMiddleClick : kTextLeftClick);
     }
-    store.workingRecord = saved;
-    mode_ = savedMode;
-    return text;
+    if (mode == FireKey)
+        return d.eventCount >= 1 ? KeyNameOfWord(d.events[0]) : QString();
+    QStringList parts;
+    if (record.comboNone != 1)
+        for (const Modifier& m : kModifiers)
+            if (record.*m.chosen)
+                parts << S(m.caption);
+    const QString key = d.eventCount >= 5 ? KeyNameOfWord(d.events[4]) : QString();
+    if (!key.isEmpty())
+        parts << key;
+    return parts.join(u'+');
 }
