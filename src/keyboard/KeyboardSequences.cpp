@@ -208,8 +208,8 @@ void TClassDevice5172::LiveUpdate(int what)
     if (Command(kBeginPreview)) {
         if (pendingPreview & (1 << kPreviewSettings)) {
             pendingPreview &= ~(1 << kPreviewSettings);
-            // Page edits change the settings without renewing their sum (an
-            // apply does that); the keyboard gets them with a sum that fits.
+            // Summed afresh: the dark preview changes the brightness, and a
+            // record may have been changed other than through its edits.
             SettingsBlock settings = record.deviceSettings;
             if (lightsOff_)
                 settings.settings.brightness = 0;

@@ -3,6 +3,7 @@
 // ("Default1.VX70LUM" .. "Default5.VX70LUM"), export and import, and the
 // settings file config_VX70LUM.ini with the active profile and page.
 #include "device/ClassDevice.h"
+#include "keyboard/ProfileEdits.h"
 #include "keyboard/ProfileRecord.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ public:
     KeyboardProfiles& operator=(const KeyboardProfiles&) = delete;
 
     std::array<ProfileRecord, kProfileCount> records{};
+    // The windows' edits of the records, announced to whoever follows them.
+    ProfileEdits edits{records};
     // The keyboard's stored blocks as last read or written.
     KeyboardImage image{};
     // The active profile's key repeat delay and speed, to put back when the
