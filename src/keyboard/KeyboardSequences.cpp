@@ -9,6 +9,7 @@
 #include "util/ProcessState.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace kbd;
 
@@ -307,7 +308,11 @@ bool TClassDevice5172::KeyboardContentIsForeign() const
     for (int b = 0; b < kStoredBlockCount; ++b)
         if (!HasValidBlockSum(profiles_.image, b))
             return false;
-    return IsForeignKeyboardContent(profiles_.image, profiles_.records[size_t(activeProfile)]);
+    // The settings reports of the read put the keyboard's settings into the
+    // record: the profile's own are those its file holds.
+    auto stored = std::make_unique<ProfileRecord>(profiles_.records[size_t(activeProfile)]);
+    ReadProfileFile(activeProfile, *stored);
+    return IsForeignKeyboardContent(profiles_.image, *stored);
 }
 
 QString TClassDevice5172::KeptProfileCopyPath(int profile) { return ProfileFileName(profile) + QStringLiteral(".kept"); }

@@ -21,6 +21,8 @@ constexpr int kDefaultActivePage = 2;
 void SetShellHookSwitch(std::function<void(bool active)> setActive);
 
 QString ProfileFileName(int index);
+// The record as profile index's file holds it; false when the file is missing or damaged.
+bool ReadProfileFile(int index, ProfileRecord& record);
 QString ProfileSettingsPath();
 
 // The five records of one keyboard and what goes with them. The owner is the
