@@ -225,11 +225,11 @@ bool TSetupMacroMode::OnSettingsClick(const QString& name)
     } else if (name == u"Record After" || name == u"Record Before") {
         w.recordFlags = (w.recordFlags & ~kRecordModeAfter) | (IsButtonOn(page, S("Record After")) ? kRecordModeAfter : 0);
     } else if (name == u"BUTTON_LoopTimes" || name == u"Repeat Times") {
-        w.repeatTimes = 1, w.repeatUntilPressed = 0, w.repeatWhileHeld = 0;
+        SetEditorRepeatMode(w, MacroRepeatMode::Times);
     } else if (name == u"BUTTON_LoopTimes_Until_Press" || name == u"Repeat Always") {
-        w.repeatTimes = 0, w.repeatUntilPressed = 1, w.repeatWhileHeld = 0;
+        SetEditorRepeatMode(w, MacroRepeatMode::UntilPressed);
     } else if (name == u"BUTTON_LoopTimes_Until_Release" || name == u"Repeat Break") {
-        w.repeatTimes = 0, w.repeatUntilPressed = 0, w.repeatWhileHeld = 1;
+        SetEditorRepeatMode(w, MacroRepeatMode::WhileHeld);
     } else if (name == u"Macro_Select" || name == u"Macro Select") {
         TSkinButton* b = FindButton(page, name);
         s_.popup->setMinimumWidth(b->main.rect.width()); // drops down as wide as its field
@@ -314,7 +314,8 @@ void TSetupMacroMode::ShowWorking()
         }
     ShowDelayRadios(page, w);
     ChooseRadio(page, {S("Record Before"), S("Record After")}, (w.recordFlags & kRecordModeAfter) ? 1 : 0);
-    const int repeatMode = w.repeatTimes ? 0 : w.repeatUntilPressed ? 1 : w.repeatWhileHeld ? 2 : -1;
+    const std::optional<MacroRepeatMode> shownMode = EditorRepeatMode(w);
+    const int repeatMode = shownMode ? int(*shownMode) : -1;
     ChooseRadio(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"), S("BUTTON_LoopTimes_Until_Release")},
                 repeatMode);
     ChooseRadio(page, {S("Repeat Times"), S("Repeat Always"), S("Repeat Break")}, repeatMode);
@@ -363,16 +364,9 @@ bool TSetupMacroMode::WriteBack(bool save)
     const bool ok = s_.events.Count() <= kMaxMacroEvents && selectedMacro_ >= 0;
     if (ok) {
         s_.events.WriteEvents(w.data);
-        w.data.kind &= ~kKindRepeatUntilPressed;
         if (s_.mode == MacroManager)
             w.repeatCount = static_cast<uint8_t>(FieldValue(s_.repeatEdit, 1));
-        const uint8_t repeat = w.repeatCount ? w.repeatCount : 1;
-        if (w.repeatTimes)
-            w.data.repeatCount = repeat;
-        else if (w.repeatUntilPressed)
-            w.data.kind |= kKindRepeatUntilPressed;
-        else
-            w.data.repeatCount = 0;
+        EncodeRepeat(w);
         store.StoreWorking(selectedMacro_);
     }
     if (save && s_.mode == MacroManager) {

@@ -36,6 +36,7 @@ TClassDevice5172::TClassDevice5172()
     QObject::connect(&readBackTimer_, &QTimer::timeout, [this] { OnReadBackTick(); });
     snapshotTimer_.setInterval(kSnapshotIntervalMs);
     QObject::connect(&snapshotTimer_, &QTimer::timeout, [this] { OnSnapshotTick(); });
+    profiles_.edits.Follow(ProfileEdits::Stage::Preview, [this](const ProfileChange& change) { PreviewEdit(change); });
 }
 
 TClassDevice5172::~TClassDevice5172() = default;
@@ -89,15 +90,17 @@ void TClassDevice5172::HandleSettingsReport(const uint8_t* settings)
 {
     if (selectedProfile != activeProfile && !(window_ && window_->IsMainWindowVisible()))
         return;
-    DeviceSettings& current = SelectedRecord().deviceSettings.settings;
+    ProfileRecord& record = SelectedRecord();
+    const DeviceSettings& current = record.deviceSettings.settings;
     if (applyDepth == 0) {
         // Settings the keyboard never took are still the profile's, not its.
         if (unwrittenBlocks & BlockBit(kSettingsBlock))
             return;
-        const uint8_t brightness = current.brightness;
-        std::memcpy(&current, settings, sizeof current);
+        DeviceSettings reported;
+        std::memcpy(&reported, settings, sizeof reported);
         if (lightsOff_)
-            current.brightness = brightness; // the dark preview is ours, not the owner's setting
+            reported.brightness = current.brightness; // the dark preview is ours, not the owner's setting
+        record.TakeSettings(reported);
         if (window_)
             window_->RefreshSettingsControls();
     } else if (std::memcmp(&current, settings, sizeof current) != 0) {
@@ -123,6 +126,18 @@ void TClassDevice5172::HandleReadData(const uint8_t* data)
 }
 
 // --- profiles and pages ---
+
+// Key assignments wait for Apply; the painting colour and the key repeat stay
+// in the program.
+void TClassDevice5172::PreviewEdit(const ProfileChange& change)
+{
+    if (change.profile != selectedProfile)
+        return;
+    if (change.parts & kSettingsParts)
+        LiveUpdate(kPreviewSettings);
+    if (change.parts & kPartKeyColours)
+        LiveUpdate(kPreviewColourMap);
+}
 
 void TClassDevice5172::OnProfileSelected(int)
 {

@@ -152,6 +152,8 @@ public:
     QTimer& SnapshotTimer() { return snapshotTimer_; }
 
 private:
+    // An edit of a profile on the pages, previewed when the keyboard shows it.
+    void PreviewEdit(const ProfileChange& change);
     void HandleSettingsReport(const uint8_t* settings);
     void HandleReadData(const uint8_t* data);
     void OnRetryTick();

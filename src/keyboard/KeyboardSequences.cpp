@@ -9,6 +9,7 @@
 #include "util/ProcessState.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace kbd;
 
@@ -208,8 +209,8 @@ void TClassDevice5172::LiveUpdate(int what)
     if (Command(kBeginPreview)) {
         if (pendingPreview & (1 << kPreviewSettings)) {
             pendingPreview &= ~(1 << kPreviewSettings);
-            // Page edits change the settings without renewing their sum (an
-            // apply does that); the keyboard gets them with a sum that fits.
+            // Summed afresh: the dark preview changes the brightness, and a
+            // record may have been changed other than through its edits.
             SettingsBlock settings = record.deviceSettings;
             if (lightsOff_)
                 settings.settings.brightness = 0;
@@ -307,7 +308,11 @@ bool TClassDevice5172::KeyboardContentIsForeign() const
     for (int b = 0; b < kStoredBlockCount; ++b)
         if (!HasValidBlockSum(profiles_.image, b))
             return false;
-    return IsForeignKeyboardContent(profiles_.image, profiles_.records[size_t(activeProfile)]);
+    // The settings reports of the read put the keyboard's settings into the
+    // record: the profile's own are those its file holds.
+    auto stored = std::make_unique<ProfileRecord>(profiles_.records[size_t(activeProfile)]);
+    ReadProfileFile(activeProfile, *stored);
+    return IsForeignKeyboardContent(profiles_.image, *stored);
 }
 
 QString TClassDevice5172::KeptProfileCopyPath(int profile) { return ProfileFileName(profile) + QStringLiteral(".kept"); }

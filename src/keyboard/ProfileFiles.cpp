@@ -71,6 +71,11 @@ QString ProfileFileName(int index)
     return configDir + QStringLiteral("Default") + QString::number(index + 1) + kProfileFileExtension;
 }
 
+bool ReadProfileFile(int index, ProfileRecord& record)
+{
+    return IsProfileIndex(index) && ReadRecordFile(ProfileFileName(index), record);
+}
+
 QString ProfileSettingsPath() { return configDir + kProfileSettingsFileName; }
 
 int KeyboardProfiles::ActiveIndex() const

@@ -3,6 +3,7 @@
 // ("Default1.VX70LUM" .. "Default5.VX70LUM"), export and import, and the
 // settings file config_VX70LUM.ini with the active profile and page.
 #include "device/ClassDevice.h"
+#include "keyboard/ProfileEdits.h"
 #include "keyboard/ProfileRecord.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ constexpr int kDefaultActivePage = 2;
 void SetShellHookSwitch(std::function<void(bool active)> setActive);
 
 QString ProfileFileName(int index);
+// The record as profile index's file holds it; false when the file is missing or damaged.
+bool ReadProfileFile(int index, ProfileRecord& record);
 QString ProfileSettingsPath();
 
 // The five records of one keyboard and what goes with them. The owner is the
@@ -32,6 +35,8 @@ public:
     KeyboardProfiles& operator=(const KeyboardProfiles&) = delete;
 
     std::array<ProfileRecord, kProfileCount> records{};
+    // The windows' edits of the records, announced to whoever follows them.
+    ProfileEdits edits{records};
     // The keyboard's stored blocks as last read or written.
     KeyboardImage image{};
     // The active profile's key repeat delay and speed, to put back when the

@@ -64,3 +64,155 @@ void FillProfileDefaults(ProfileRecord& record, int index)
     record.repeatRate = 31;
     record.userColour = 0;
 }
+
+// --- named edits ---
+
+void ProfileRecord::SettingsChanged()
+{
+    UpdateBlockSum(deviceSettings);
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SlotChanged(int key)
+{
+    slotImages[key].data = keySlots[key].data;
+    UpdateBlockSum(slotImages[key]);
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SetEffect(int group, int variant)
+{
+    DeviceSettings& s = deviceSettings.settings;
+    if (group < 0 || group >= int(sizeof s.groupVariant))
+        return;
+    s.userMode = 0;
+    s.effectGroup = uint8_t(group);
+    s.groupVariant[group] = uint8_t(variant);
+    SettingsChanged();
+}
+
+void ProfileRecord::SetSideEffect(int sideEffect)
+{
+    deviceSettings.settings.sideEffect = uint8_t(sideEffect);
+    SettingsChanged();
+}
+
+void ProfileRecord::SetUserMode(bool on)
+{
+    deviceSettings.settings.userMode = on ? 1 : 0;
+    SettingsChanged();
+}
+
+void ProfileRecord::SetEffectColour(int colour)
+{
+    deviceSettings.settings.effectColour = uint8_t(colour);
+    SettingsChanged();
+}
+
+void ProfileRecord::SetBrightness(int level)
+{
+    deviceSettings.settings.lightingTouched = 1;
+    deviceSettings.settings.brightness = uint8_t(level);
+    SettingsChanged();
+}
+
+void ProfileRecord::SetEffectSpeed(int speed)
+{
+    deviceSettings.settings.lightingTouched = 1;
+    deviceSettings.settings.effectSpeed = uint8_t(speed);
+    SettingsChanged();
+}
+
+void ProfileRecord::SetRolloverMode(bool nKey)
+{
+    deviceSettings.settings.rolloverMode = nKey ? 1 : 0;
+    SettingsChanged();
+}
+
+void ProfileRecord::SetGameMode(bool on)
+{
+    deviceSettings.settings.gameMode = on ? 1 : 0;
+    SettingsChanged();
+}
+
+void ProfileRecord::SetGameOption(uint8_t option, bool on)
+{
+    uint8_t& options = deviceSettings.settings.gameOptions;
+    options = on ? uint8_t(options | option) : uint8_t(options & ~option);
+    SettingsChanged();
+}
+
+void ProfileRecord::TakeSettings(const DeviceSettings& settings)
+{
+    deviceSettings.settings = settings;
+    SettingsChanged();
+}
+
+void ProfileRecord::SetPaintColour(int colour)
+{
+    userColour = uint8_t(colour);
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SetKeyColour(int matrixCode, int value)
+{
+    const int index = ColourMapIndex(matrixCode);
+    if (matrixCode < 0 || index >= kKeyColourMapSize)
+        return;
+    keyColourMap.colours[index] = uint8_t(value >= 0 && value <= 8 ? value : 0);
+    UpdateBlockSum(keyColourMap);
+    UpdateRecordSum(*this);
+}
+
+int ProfileRecord::KeyColour(int matrixCode) const
+{
+    const int index = ColourMapIndex(matrixCode);
+    if (matrixCode < 0 || index >= kKeyColourMapSize)
+        return 0;
+    const int value = keyColourMap.colours[index];
+    return value <= 8 ? value : 0;
+}
+
+void ProfileRecord::SetRepeatDelay(int delay)
+{
+    repeatDelay = delay;
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SetRepeatRate(int rate)
+{
+    repeatRate = rate;
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SetKeySlot(int key, const MacroRecord& slot)
+{
+    if (key < 0 || key >= kKeySlotCount)
+        return;
+    keySlots[key] = slot;
+    SlotChanged(key);
+}
+
+void ProfileRecord::SetKeyAssignment(int key, const AssignmentData& data)
+{
+    if (key < 0 || key >= kKeySlotCount)
+        return;
+    keySlots[key].data = data;
+    SlotChanged(key);
+}
+
+void ProfileRecord::SetLaunchPath(int key, QStringView path)
+{
+    if (key < 0 || key >= kKeySlotCount)
+        return;
+    launchPaths[key].SetText(path.left(kPathUnits), kPathUnits);
+    UpdateRecordSum(*this);
+}
+
+void ProfileRecord::SetSendText(int key, QStringView text)
+{
+    if (key < 0 || key >= kKeySlotCount)
+        return;
+    sendTexts[key].SetText(text.left(kPathUnits), kPathUnits);
+    UpdateRecordSum(*this);
+}

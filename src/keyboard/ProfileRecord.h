@@ -81,6 +81,38 @@ struct ProfileRecord {
     int32_t repeatRate;                           // Windows repeat speed 0..31
     uint8_t userColour;                           // basic colour 0..8 for painting
     uint16_t recordSum;                           // over bytes 0..27622
+
+    // Named edits. Each keeps the sums right: those of the stored block it
+    // changes (settings, colour map, a slot image) and the record sum.
+    void SetEffect(int group, int variant); // leaves user mode
+    void SetSideEffect(int sideEffect);
+    void SetUserMode(bool on);
+    void SetEffectColour(int colour);
+    // Brightness and speed also note that the program touched the lighting.
+    void SetBrightness(int level);
+    void SetEffectSpeed(int speed);
+    void SetRolloverMode(bool nKey);
+    void SetGameMode(bool on);
+    void SetGameOption(uint8_t option, bool on);
+    // The settings as the keyboard reported them.
+    void TakeSettings(const DeviceSettings& settings);
+    void SetPaintColour(int colour);
+    // A key's colour by its matrix code: 0 unlit, 1..8 basic colour 0..7;
+    // other values are stored as unlit, codes beyond the map are ignored.
+    void SetKeyColour(int matrixCode, int value);
+    int KeyColour(int matrixCode) const;
+    void SetRepeatDelay(int delay);
+    void SetRepeatRate(int rate);
+    // Key slot `key` (0..9) and its slot image.
+    void SetKeySlot(int key, const MacroRecord& slot);
+    void SetKeyAssignment(int key, const AssignmentData& data);
+    // A G key's launch path or text, cut to kPathUnits.
+    void SetLaunchPath(int key, QStringView path);
+    void SetSendText(int key, QStringView text);
+
+private:
+    void SettingsChanged();
+    void SlotChanged(int key);
 };
 
 // What the program believes the keyboard stores, in address order.

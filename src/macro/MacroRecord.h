@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "records are stored little-endian");
 
@@ -131,3 +132,20 @@ MacroRecord DefaultMacroRecord();
 QString CutMacroName(const QString& name);
 // Same event count and event words; kind, caption and repeat count are ignored.
 bool SameEvents(const AssignmentData& a, const AssignmentData& b);
+
+// How a macro repeats: a number of times, until its key is pressed again, or
+// while the key is held. The editor keeps the choice as three bytes of which
+// one is set; the keyboard reads it from the assignment's kind bit and count.
+enum class MacroRepeatMode : uint8_t { Times = 0, UntilPressed = 1, WhileHeld = 2 };
+constexpr int kMacroRepeatModeCount = 3;
+
+// The editor's repeat choice; none when no byte is set.
+std::optional<MacroRepeatMode> EditorRepeatMode(const MacroRecord& record);
+void SetEditorRepeatMode(MacroRecord& record, MacroRepeatMode mode);
+// The editor's repeat into the device part: Times stores the count (0 counts
+// as 1), UntilPressed sets the kind bit and leaves the count as it was,
+// WhileHeld (or no choice) stores count 0.
+void EncodeRepeat(MacroRecord& record);
+// The inverse: the editor's choice and count from the device part (a count of
+// 0 shows as 1).
+void DecodeRepeat(MacroRecord& record);

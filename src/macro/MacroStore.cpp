@@ -326,13 +326,7 @@ void MacroStore::AdoptNameless(MacroRecord& record)
     std::memset(&record, 0, offsetof(MacroRecord, comboNone));
     record.recordFlags = kRecordDelays | kRecordModeAfter;
     record.fixedDelay = 20;
-    record.repeatCount = record.data.repeatCount ? record.data.repeatCount : 1;
-    if (record.data.kind & kKindRepeatUntilPressed)
-        record.repeatUntilPressed = 1;
-    else if (record.data.repeatCount != 0)
-        record.repeatTimes = 1;
-    else
-        record.repeatWhileHeld = 1;
+    DecodeRepeat(record);
 
     int found = FindByEvents(record.data, 0);
     if (found >= 0) {

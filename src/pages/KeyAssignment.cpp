@@ -56,21 +56,25 @@ const TextItem* TextItemFor(const QString& name)
 
 bool AssignText(const TextItem& textItem, const KeyFunctionItem& item, int key, ProfileRecord& record)
 {
-    auto& entry = textItem.launch ? record.launchPaths[key] : record.sendTexts[key];
+    const auto& entry = textItem.launch ? record.launchPaths[key] : record.sendTexts[key];
     QString text;
     if (!RunTextDialogFor(QString::fromLatin1(textItem.skinFile), entry.Text().left(kSlotTextUnits),
                           GetText(item.captionText), GetText(textItem.hintText), GetText(kTextSetupNote), text)
         || text.isEmpty())
         return false;
-    StoreSlotText(entry, text);
-    AssignmentData& data = record.keySlots[key].data;
-    data = item.assignment;
+    if (textItem.launch)
+        record.SetLaunchPath(key, text);
+    else
+        record.SetSendText(key, text);
+    AssignmentData data = item.assignment;
     data.events[0] = uint16_t(data.events[0] | uint16_t(key));
+    record.SetKeyAssignment(key, data);
     return true;
 }
 
-bool AssignThroughMacroWindow(KeyFunctionMode mode, const KeyFunctionItem& item, MacroRecord& slot)
+bool AssignThroughMacroWindow(KeyFunctionMode mode, const KeyFunctionItem& item, int key, ProfileRecord& record)
 {
+    const MacroRecord& slot = record.keySlots[key];
     MacroRecord working;
     std::memset(&working, 0, sizeof working);
     if (mode == KeyFunctionMode::FireButton || mode == KeyFunctionMode::FireKey)
@@ -81,7 +85,7 @@ bool AssignThroughMacroWindow(KeyFunctionMode mode, const KeyFunctionItem& item,
         working.data = item.assignment;
     if (!ShowKeyFunctionFor(mode, working))
         return false;
-    slot = working;
+    record.SetKeySlot(key, working);
     return true;
 }
 
@@ -110,8 +114,8 @@ bool AssignSlot(const KeyFunctionItem& item, int key, ProfileRecord* record)
     if (const TextItem* textItem = TextItemFor(item.name))
         return AssignText(*textItem, item, key, *record);
     if (const auto mode = MacroWindowMode(item.name))
-        return AssignThroughMacroWindow(*mode, item, record->keySlots[key]);
-    record->keySlots[key].data = item.assignment;
+        return AssignThroughMacroWindow(*mode, item, key, *record);
+    record->SetKeyAssignment(key, item.assignment);
     return true;
 }
 

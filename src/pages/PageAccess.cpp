@@ -38,5 +38,5 @@ void TKeyboardPages::ApplyPageAccess()
         SetTabOrder(page, Numbered(QStringLiteral("Macro Button%1"), 1, 10) +
                               QStringList{"G Mode On", "G Mode Off", "G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4",
                                           "G Mode Option Dis Shift_Tab", "G Mode Option Swap WASD"});
-    MakePageGraphic(picture_.get(), GetText(kTextKeyboardPicture), GetText(kTextKeyboardPictureDescription));
+    MakePageGraphic(Picture(), GetText(kTextKeyboardPicture), GetText(kTextKeyboardPictureDescription));
 }

@@ -101,3 +101,51 @@ TEST(MacroFileChecksum, AllZeroRecordSumsToStartValue)
     zero.data.caption = 0x02;
     EXPECT_EQ(MacroFileChecksum(zero), (0x9999 + 0xFF + 0x02) & 0xFFFF);
 }
+
+// Every repeat mode goes into the device part and comes back as it was
+// chosen, with the count the keyboard repeats it by.
+TEST(MacroRecord, RepeatModeRoundTripsThroughTheDevicePart)
+{
+    struct Case {
+        MacroRepeatMode mode;
+        uint8_t count;
+        uint8_t deviceCountBefore; // what the device part held before
+        bool untilBit;
+        uint8_t deviceCount;       // what the keyboard reads
+        uint8_t countBack;         // the editor's count after decoding
+    } cases[] = {
+        {MacroRepeatMode::Times, 5, 9, false, 5, 5},
+        {MacroRepeatMode::Times, 0, 9, false, 1, 1}, // 0 counts as once
+        {MacroRepeatMode::Times, 255, 0, false, 255, 255},
+        {MacroRepeatMode::UntilPressed, 5, 3, true, 3, 3}, // the count stays as it was
+        {MacroRepeatMode::UntilPressed, 5, 0, true, 0, 1},
+        {MacroRepeatMode::WhileHeld, 5, 3, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        MacroRecord record = DefaultMacroRecord();
+        record.data.kind = kKindMacro | kKindRepeatUntilPressed; // a stale bit is replaced
+        record.data.repeatCount = c.deviceCountBefore;
+        SetEditorRepeatMode(record, c.mode);
+        record.repeatCount = c.count;
+        EncodeRepeat(record);
+        EXPECT_EQ(record.data.Kind(), kKindMacro);
+        EXPECT_EQ(bool(record.data.kind & kKindRepeatUntilPressed), c.untilBit);
+        EXPECT_EQ(record.data.repeatCount, c.deviceCount);
+
+        MacroRecord back{};
+        back.data = record.data;
+        DecodeRepeat(back);
+        EXPECT_EQ(EditorRepeatMode(back), c.mode);
+        EXPECT_EQ(back.repeatCount, c.countBack);
+        EXPECT_EQ(back.repeatTimes + back.repeatUntilPressed + back.repeatWhileHeld, 1);
+    }
+    // No choice made: the keyboard repeats while the key is held.
+    MacroRecord none = DefaultMacroRecord();
+    none.repeatTimes = 0;
+    EXPECT_FALSE(EditorRepeatMode(none).has_value());
+    EncodeRepeat(none);
+    EXPECT_EQ(none.data.repeatCount, 0);
+    DecodeRepeat(none);
+    EXPECT_EQ(EditorRepeatMode(none), MacroRepeatMode::WhileHeld);
+}
