@@ -154,22 +154,25 @@ void ProfileRecord::SetPaintColour(int colour)
     UpdateRecordSum(*this);
 }
 
+namespace {
+// A code past the map's thirteen columns would land on another row's key.
+bool InColourMap(int matrixCode) { return matrixCode >= 0 && (matrixCode >> 3) < kKeyMatrixColumns; }
+} // namespace
+
 void ProfileRecord::SetKeyColour(int matrixCode, int value)
 {
-    const int index = ColourMapIndex(matrixCode);
-    if (matrixCode < 0 || index >= kKeyColourMapSize)
+    if (!InColourMap(matrixCode))
         return;
-    keyColourMap.colours[index] = uint8_t(value >= 0 && value <= 8 ? value : 0);
+    keyColourMap.colours[ColourMapIndex(matrixCode)] = uint8_t(value >= 0 && value <= 8 ? value : 0);
     UpdateBlockSum(keyColourMap);
     UpdateRecordSum(*this);
 }
 
 int ProfileRecord::KeyColour(int matrixCode) const
 {
-    const int index = ColourMapIndex(matrixCode);
-    if (matrixCode < 0 || index >= kKeyColourMapSize)
+    if (!InColourMap(matrixCode))
         return 0;
-    const int value = keyColourMap.colours[index];
+    const int value = keyColourMap.colours[ColourMapIndex(matrixCode)];
     return value <= 8 ? value : 0;
 }
 

@@ -98,7 +98,7 @@ struct ProfileRecord {
     void TakeSettings(const DeviceSettings& settings);
     void SetPaintColour(int colour);
     // A key's colour by its matrix code: 0 unlit, 1..8 basic colour 0..7;
-    // other values are stored as unlit, codes beyond the map are ignored.
+    // other values are stored as unlit, codes outside the map's 8 x 13 are ignored.
     void SetKeyColour(int matrixCode, int value);
     int KeyColour(int matrixCode) const;
     void SetRepeatDelay(int delay);

@@ -22,10 +22,10 @@ std::unique_ptr<ProfileRecord> DefaultRecord()
 
 bool SumsHold(const ProfileRecord& r)
 {
-    bool slots = true;
+    bool slotSums = true;
     for (const SlotImage& image : r.slotImages)
-        slots &= HasValidBlockSum(image);
-    return HasValidBlockSum(r.deviceSettings) && HasValidBlockSum(r.keyColourMap) && slots && HasValidRecordSum(r);
+        slotSums &= HasValidBlockSum(image);
+    return HasValidBlockSum(r.deviceSettings) && HasValidBlockSum(r.keyColourMap) && slotSums && HasValidRecordSum(r);
 }
 } // namespace
 
@@ -94,7 +94,8 @@ TEST(ProfileRecordEdits, EachEditChangesItsFieldAndKeepsTheSums)
 }
 
 // The map has 8 rows of 13 columns: a code past the last column (or a
-// negative one) names no entry and must not reach past the map.
+// negative one) names no entry; it must neither reach past the map nor land
+// on another row's key.
 TEST(ProfileRecordEdits, KeyColoursOutsideTheMapChangeNothing)
 {
     auto record = DefaultRecord();
