@@ -139,8 +139,8 @@ bool TFormEdit::OnLightSyncClick(TSkinButton* button)
     }
     if (name == kEffectSelect) {
         QAction* chosen = nullptr;
-        if (GetEditorHooks().popupAtElement)
-            chosen = GetEditorHooks().popupAtElement(TntPopupMenuLightSyncEffect, page_.get(), kEffectSelect);
+        if (main_)
+            chosen = main_->PopupAtElement(TntPopupMenuLightSyncEffect, page_.get(), kEffectSelect);
         else
             chosen = TntPopupMenuLightSyncEffect->exec(QCursor::pos());
         if (chosen)
@@ -162,8 +162,8 @@ bool TFormEdit::OnLightSyncClick(TSkinButton* button)
 int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& record)
 {
     NoteDialogOpen(true);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(false);
+    if (main_)
+        main_->SetProfileSwitching(false);
     syncRecord_ = record;
     int result = 2;
     if (BuildPage(skinFile, QRect())) {
@@ -173,8 +173,8 @@ int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& reco
         ShowSyncSettings();
         RefreshButtons(page_.get(), QString(), false);
         DistributeLightSync(&syncRecord_, false, true, -1);
-        if (GetEditorHooks().keepAliveTick)
-            GetEditorHooks().keepAliveTick();
+        if (main_)
+            main_->KeepAliveTick();
         result = RunModal();
         if (result == 1) {
             syncRecord_.userColours = colourPanel_->Users();
@@ -186,8 +186,8 @@ int TFormEdit::RunLightSyncDialog(const QString& skinFile, LightSyncRecord& reco
     EndMode();
     if (result != 1)
         DistributeLightSync(nullptr, false, false, -1);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(true);
+    if (main_)
+        main_->SetProfileSwitching(true);
     NoteDialogOpen(false);
     return result;
 }

@@ -102,17 +102,16 @@ void TFormEdit::ApplyProfiles()
 {
     if (callerBlock_)
         *callerBlock_ = block_;
-    if (GetEditorHooks().runProfileManager)
-        GetEditorHooks().runProfileManager(1);
+    if (main_)
+        main_->RunProfileExchange(1);
 }
 
 void TFormEdit::ImportProfile()
 {
     const int selected = block_.selected;
-    if (!GetEditorHooks().importProfile || !GetEditorHooks().importProfile(selected))
+    if (!main_ || !main_->ImportProfile(selected))
         return;
-    if (GetEditorHooks().runProfileManager)
-        GetEditorHooks().runProfileManager(-1);
+    main_->RunProfileExchange(-1);
     if (callerBlock_) {
         block_ = *callerBlock_;
         block_.selected = selected;
@@ -138,8 +137,8 @@ bool TFormEdit::OnProfileClick(const QString& name)
     else if (name == u"Import")
         ImportProfile();
     else if (name == u"Export") {
-        if (GetEditorHooks().exportProfile)
-            GetEditorHooks().exportProfile(block_.selected);
+        if (main_)
+            main_->ExportProfile(block_.selected);
     } else
         return false;
     return true;
@@ -172,8 +171,8 @@ void TFormEdit::BuildProfileManagerPage()
 int TFormEdit::RunProfileManagerDialog(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement)
 {
     NoteDialogOpen(true);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(false);
+    if (main_)
+        main_->SetProfileSwitching(false);
     callerBlock_ = block;
     if (block)
         block_ = *block;
@@ -198,8 +197,8 @@ int TFormEdit::RunProfileManagerDialog(const QString& skinFile, ProfileExchangeB
     }
     EndMode();
     callerBlock_ = nullptr;
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(true);
+    if (main_)
+        main_->SetProfileSwitching(true);
     NoteDialogOpen(false);
     return result;
 }

@@ -31,6 +31,7 @@ using namespace skin_colour;
 namespace {
 
 std::function<void(TFormSetup*)> testHook;
+QPointer<TFormSetup> currentForm;
 
 const char* SkinFileOf(int mode)
 {
@@ -44,17 +45,6 @@ int TitleOf(int mode)
     static const int titles[] = {kTextComboTitle, kTextFireButtonTitle, kTextFireKeyTitle, kTextManagerTitle,
                                  kTextSelectTitle};
     return titles[mode];
-}
-
-// The main window's rectangle, found by its class name (the window sits above
-// this layer).
-QRect MainWindowRect()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TForm1") && widget->isVisible())
-            return widget->frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 // The part of the page's picture that a list covers.
@@ -95,8 +85,10 @@ void TFormSetup::SetTestHook(std::function<void(TFormSetup*)> hook)
     testHook = std::move(hook);
 }
 
-TFormSetup::TFormSetup(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormSetup::TFormSetup(IMainWindow* main, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), main_(main)
 {
+    currentForm = this;
     setModal(true);
     image_ = new TSkinImage(this);
     insertImage_ = new TSkinImage(this);
@@ -203,7 +195,7 @@ bool TFormSetup::OpenPage(int mode)
                        0, 0, 0, 0);
     if (!page_)
         return false;
-    PlaceWindow(page_.get(), MainWindowRect(), true, kWhite);
+    PlaceWindow(page_.get(), CentringArea(main_), true, kWhite);
     macroList_->clear();
     eventList_->clear();
     return true;
@@ -1150,8 +1142,7 @@ void TFormSetup::CancelMacroName()
 
 TFormSetup* FormSetup()
 {
-    static QPointer<TFormSetup> form;
-    if (!form)
-        form = new TFormSetup(); // a top-level window living until the program ends
-    return form;
+    if (!currentForm)
+        new TFormSetup(nullptr); // a top-level window living until the program ends
+    return currentForm;
 }

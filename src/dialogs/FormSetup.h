@@ -6,6 +6,7 @@
 #include "macro/MacroEventList.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroStore.h"
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QDialog>
@@ -30,7 +31,8 @@ enum DialogMode : int { ComboKey = 0, FireButton = 1, FireKey = 2, MacroManager 
 class TFormSetup : public QDialog, public IMacroListView {
     Q_OBJECT
 public:
-    explicit TFormSetup(QWidget* parent = nullptr);
+    // `main` may be null: the window is then centred on the primary screen.
+    explicit TFormSetup(IMainWindow* main, QWidget* parent = nullptr);
     ~TFormSetup() override;
 
     // 1 after OK (the record then holds the new assignment), 2 otherwise.
@@ -205,6 +207,9 @@ private:
     int insertChoice_ = 1;
     MacroRecord insertHeader_;
     std::optional<Snapshot> snapshot_;
+    IMainWindow* main_;
 };
 
+// The process-wide macro window: the one the main window made, or one
+// without a main window made on first use.
 TFormSetup* FormSetup();

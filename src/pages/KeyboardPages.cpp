@@ -105,8 +105,8 @@ private:
     TSkinPtr skin_;
 };
 
-TKeyboardPages::TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host)
-    : device_(device), host_(std::move(host))
+TKeyboardPages::TKeyboardPages(TClassDevice5172& device, IMainWindow& main)
+    : device_(device), main_(main)
 {
     BuildMenus();
 }
@@ -592,20 +592,25 @@ void TKeyboardPages::OnPageShown(int page)
 
 void TKeyboardPages::PlaceRepeatTestEdit()
 {
-    QWidget* edit = host_.repeatTestEdit ? host_.repeatTestEdit() : nullptr;
-    if (!edit || !host_.placeOnElement)
+    QWidget* edit = main_.RepeatTestEdit();
+    if (!edit)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(edit))
         line->clear();
-    host_.placeOnElement(Page(kPerformancePage), QStringLiteral("Repeat Delay Test"), edit);
+    PlaceOnElement(Page(kPerformancePage), QStringLiteral("Repeat Delay Test"), edit);
 }
 
 // --- requests passed on to the main window ---
 
+// In white on the element's own background, as the main window's overlay controls are.
+void TKeyboardPages::PlaceOnElement(TSkin* page, const QString& element, QWidget* control)
+{
+    main_.PlaceOnElement(page, element, control, false, 0xFFFFFF, IMainWindow::kElementColours);
+}
+
 void TKeyboardPages::LockControls(bool lock)
 {
-    if (host_.setUiEnabled)
-        host_.setUiEnabled(!lock);
+    main_.SetUiEnabled(!lock);
 }
 
 // --- the system key repeat ---
@@ -649,11 +654,10 @@ void TKeyboardPages::RestoreRepeatSettings()
 
 void TKeyboardPages::PostDeviceAction(int wParam)
 {
-    if (host_.postDeviceAction)
-        host_.postDeviceAction(wParam);
+    main_.PostDeviceAction(wParam);
 }
 
-bool TKeyboardPages::IsMainWindowVisible() const { return host_.isMainWindowVisible && host_.isMainWindowVisible(); }
+bool TKeyboardPages::IsMainWindowVisible() const { return main_.IsWindowVisible(); }
 
 bool TKeyboardPages::CanRefreshPictureNow() const
 {
@@ -663,5 +667,5 @@ bool TKeyboardPages::CanRefreshPictureNow() const
         device_.SnapshotTimer().stop();
         return false;
     }
-    return picture_ && host_.isShowingKeyboard && host_.isShowingKeyboard();
+    return picture_ && main_.IsShowing(&device_);
 }

@@ -7,6 +7,7 @@
 // command set's requests on to the main window.
 #include "dialogs/ColourField.h"
 #include "keyboard/KeyboardWindowSide.h"
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QPointer>
@@ -21,35 +22,13 @@ class TSkinMenu;
 struct DeviceSettings;
 struct ProfileRecord;
 
-// What the pages need from the main window.
-struct KeyboardPagesHost {
-    std::function<void(bool enabled)> setUiEnabled;
-    std::function<bool()> isMainWindowVisible;
-    // The main window's current device is this keyboard (shown or not).
-    std::function<bool()> isCurrentDevice;
-    // The main window shows this keyboard, visible, not minimised, active.
-    std::function<bool()> isShowingKeyboard;
-    std::function<void(int wParam)> postDeviceAction;
-    // The main window's shared edit box for trying out the key repeat (made
-    // on first use), and laying a control over a page element.
-    std::function<QWidget*()> repeatTestEdit;
-    std::function<bool(TSkin* page, const QString& element, QWidget* control)> placeOnElement;
-    // Opens the assignment menu at an element; the callback gets the chosen
-    // item's tag (a KeyFunctionItem pointer).
-    std::function<void(TSkin* page, const QString& element, const std::function<void(intptr_t)>& chosen)>
-        popupAssignmentMenu;
-    // The main window's number edit for red (0), green (1) or blue (2) of the
-    // colour preview (made on first use).
-    std::function<QLineEdit*(int channel)> colourEdit;
-};
-
 class TKeyboardPages : public IKeyboardWindowSide {
 public:
     static constexpr int kPerformancePage = 0;
     static constexpr int kBacklightPage = 1;
     static constexpr int kAssignmentPage = 2;
 
-    TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host);
+    TKeyboardPages(TClassDevice5172& device, IMainWindow& main);
     ~TKeyboardPages() override;
 
     void LockControls(bool lock) override;
@@ -145,9 +124,10 @@ private:
     void SetWindowsRepeatDelay(int value, bool persistent);
     void SetWindowsRepeatSpeed(int value, bool persistent);
     void PlaceRepeatTestEdit();
+    void PlaceOnElement(TSkin* page, const QString& element, QWidget* control);
 
     TClassDevice5172& device_;
-    KeyboardPagesHost host_;
+    IMainWindow& main_;
     TSkinPtr picture_;
     // The picture's keys (in key list order), state LEDs and side LEDs, found
     // once: the picture is painted twenty times a second.

@@ -226,10 +226,8 @@ void TKeyboardPages::OnAssignmentClick(TSkin* page, const QString& name)
 {
     DeviceSettings& s = SelectedRecord()->deviceSettings.settings;
     if (const int key = KeyButtonIndex(name); key >= 0) {
-        if (!host_.popupAssignmentMenu)
-            return;
         // Nothing goes to the keyboard before Apply.
-        host_.popupAssignmentMenu(page, name, [this, page, key, name](intptr_t tag) {
+        main_.PopupKeyFunctionMenu(page, name, [this, page, key, name](intptr_t tag) {
             const auto* item = reinterpret_cast<const KeyFunctionItem*>(tag);
             if (item && AssignSlot(*item, key, SelectedRecord()))
                 SetButtonText(page, name, SlotCaption(SelectedRecord(), key));
@@ -336,22 +334,20 @@ void TKeyboardPages::RefreshColourPreview(uint32_t colour)
     SetButtonColour(page, QStringLiteral("Color Preview"), shown, -1, true);
     if (!pickingColour_)
         ShowColourOnField(shown);
-    if (!host_.colourEdit)
-        return;
     const int rgb[3] = {ColourRed(shown), ColourGreen(shown), ColourBlue(shown)};
     settingColourEdits_ = true;
     for (int c = 0; c < 3; ++c)
-        if (QLineEdit* edit = host_.colourEdit(c); edit && edit->text() != QString::number(rgb[c]))
+        if (QLineEdit* edit = main_.ColourEdit(c); edit && edit->text() != QString::number(rgb[c]))
             edit->setText(QString::number(rgb[c]));
     settingColourEdits_ = false;
 }
 
 void TKeyboardPages::ConnectColourEdits()
 {
-    if (colourEditsConnected_ || !host_.colourEdit)
+    if (colourEditsConnected_)
         return;
     for (int c = 0; c < 3; ++c)
-        if (QLineEdit* edit = host_.colourEdit(c))
+        if (QLineEdit* edit = main_.ColourEdit(c))
             QObject::connect(edit, &QLineEdit::textChanged, edit,
                              [this, c](const QString& text) { OnColourEditChanged(c, text); });
     colourEditsConnected_ = true;
@@ -422,20 +418,18 @@ void TKeyboardPages::ShowColourOnField(uint32_t colour)
 void TKeyboardPages::ShowColourControls(bool show)
 {
     TSkin* page = Page(kBacklightPage);
-    const bool pageShown = device_.currentPage == kBacklightPage && host_.isCurrentDevice && host_.isCurrentDevice();
+    const bool pageShown = device_.currentPage == kBacklightPage && main_.CurrentDevice() == &device_;
     const auto lay = [&](const char* element, QWidget* control) {
         if (!control)
             return;
-        if (show && pageShown && host_.placeOnElement)
-            host_.placeOnElement(page, QString::fromLatin1(element), control);
+        if (show && pageShown)
+            PlaceOnElement(page, QString::fromLatin1(element), control);
         else if (!show)
             control->hide();
     };
-    if (host_.colourEdit) {
-        ConnectColourEdits();
-        for (int c = 0; c < 3; ++c)
-            lay(kColourEditPlaces[c], host_.colourEdit(c));
-    }
+    ConnectColourEdits();
+    for (int c = 0; c < 3; ++c)
+        lay(kColourEditPlaces[c], main_.ColourEdit(c));
     lay("Color Select Panel", colourField_);
     lay("Color Select Panel1", hueBar_);
 }
