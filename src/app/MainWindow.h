@@ -115,8 +115,8 @@ private:
     TControlPools pools_{this};
     TUiLock uiLock_{this};
     TUpdateRun updates_{this};
-    TProfileExchange exchange_;
     std::unique_ptr<TWindowServices> services_;
+    TProfileExchange exchange_;
     std::unique_ptr<TDeviceView> view_;
     std::unique_ptr<TMainPageActions> actions_;
     std::unique_ptr<TDeviceActions> deviceActions_;

@@ -47,10 +47,8 @@ const QString kApplicationTitle = QStringLiteral("Talvenor Gaming Software");
 
 TForm1::TForm1(const StartOptions& options)
     : options_(options),
-      exchange_(this, {[this] { return view_->CurrentDevice(); },
-                       [this](int profile) { view_->SelectProfileOn(profile, -1); },
-                       [this](bool active) { switching_->SetActive(active, false); }}),
       services_(std::make_unique<TWindowServices>(*this)),
+      exchange_(this, *services_),
       view_(std::make_unique<TDeviceView>(*this)),
       actions_(std::make_unique<TMainPageActions>(*this)),
       deviceActions_(std::make_unique<TDeviceActions>(this)),

@@ -61,17 +61,19 @@ void TWindowServices::PopupKeyFunctionMenu(TSkin* page, const QString& element,
     form_.Tray().PopupWithCallback(form_.Tray().KeyFunctionMenu(), page, element, false, CurrentDevice(), chosen);
 }
 
+void TWindowServices::SelectProfile(int profile) { form_.View().SelectProfileOn(profile, -1); }
+
 int TWindowServices::RunProfileExchange(int mode) { return form_.Exchange().RunProfileManager(mode); }
 
 bool TWindowServices::ImportProfile(int profile)
 {
-    form_.View().SelectProfileOn(profile, -1);
+    SelectProfile(profile);
     return form_.Exchange().ImportClicked();
 }
 
 bool TWindowServices::ExportProfile(int profile)
 {
-    form_.View().SelectProfileOn(profile, -1);
+    SelectProfile(profile);
     form_.Exchange().ExportClicked();
     return true;
 }

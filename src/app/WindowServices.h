@@ -28,6 +28,7 @@ public:
     QAction* PopupAtElement(QMenu* menu, TSkin* page, const QString& element) override;
     void PopupKeyFunctionMenu(TSkin* page, const QString& element,
                               const std::function<void(intptr_t)>& chosen) override;
+    void SelectProfile(int profile) override;
     int RunProfileExchange(int mode) override;
     bool ImportProfile(int profile) override;
     bool ExportProfile(int profile) override;

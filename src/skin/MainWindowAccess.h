@@ -60,6 +60,8 @@ public:
                                       const std::function<void(intptr_t)>& chosen) = 0;
 
     // --- the current device's profiles ---
+    // Selects `profile` (-1: the device's selected one) and refreshes the profile menu.
+    virtual void SelectProfile(int profile) = 0;
     // The profile exchange block: 1 applies it to the device, -1 refills it.
     virtual int RunProfileExchange(int mode) = 0;
     // Import into / export from a profile through a file dialog.

@@ -76,6 +76,7 @@ public:
         if (popupKeyFunctionMenu)
             popupKeyFunctionMenu(page, element, chosen);
     }
+    void SelectProfile(int) override {}
     int RunProfileExchange(int mode) override { return runProfileExchange ? runProfileExchange(mode) : -1; }
     bool ImportProfile(int profile) override { return importProfile && importProfile(profile); }
     bool ExportProfile(int profile) override { return exportProfile && exportProfile(profile); }
