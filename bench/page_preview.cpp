@@ -6,6 +6,7 @@
 #include "keyboard/ProfileFiles.h"
 #include "pages/KeyboardPages.h"
 #include "sim/SimHidController.h"
+#include "support/FakeMainWindow.h"
 #include "skin/SkinImage.h"
 #include "texts/Language.h"
 #include "util/EventWait.h"
@@ -91,10 +92,9 @@ struct Rig {
         emulator.SetReplyLatency(std::chrono::milliseconds(1));
         device = std::make_unique<TClassDevice5172>();
         device->Profiles().LoadProfiles(-1);
-        KeyboardPagesHost host;
-        host.isMainWindowVisible = [this] { return form.isVisible(); };
-        host.colourEdit = [this](int channel) -> QLineEdit* { return &edits[channel]; };
-        pages = std::make_unique<TKeyboardPages>(*device, std::move(host));
+        main.isWindowVisible = [this] { return form.isVisible(); };
+        main.colourEdit = [this](int channel) -> QLineEdit* { return &edits[channel]; };
+        pages = std::make_unique<TKeyboardPages>(*device, main);
         side = std::make_unique<TimingSide>(*pages);
         device->SetWindowSide(side.get());
         form.resize(1000, 700);
@@ -141,6 +141,7 @@ struct Rig {
     SimHidController controller;
     KeyboardEmulator emulator;
     std::unique_ptr<TClassDevice5172> device;
+    FakeMainWindow main;
     std::unique_ptr<TKeyboardPages> pages;
     std::unique_ptr<TimingSide> side;
     QWidget form;

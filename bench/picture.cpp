@@ -3,7 +3,15 @@
 // snapshot timer. The process's CPU time over 30 s (BENCH_SECONDS to change)
 // with a lighting whose snapshot never changes and with a running wave whose
 // snapshot changes on every tick. Bar: at most 1 % of a core each.
+#include "app/DesktopReach.h"
+#include "app/DeviceActions.h"
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
+#include "app/LightSyncSettings.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "keyboard/ClassDevice5172.h"
 #include "pages/KeyboardPages.h"
 #include "skin/SkinImage.h"
@@ -109,7 +117,7 @@ struct ShownBacklightPage {
             return;
         form->activateWindow();
         QApplication::setActiveWindow(form.get());
-        form->ShowDevicePage(TKeyboardPages::kBacklightPage);
+        form->View().ShowDevicePage(TKeyboardPages::kBacklightPage);
         auto* pages = dynamic_cast<TKeyboardPages*>(Keyboard()->WindowSide());
         if (pages && pages->Picture())
             picture = pages->Picture()->image;

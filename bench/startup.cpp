@@ -9,7 +9,15 @@
 // installed), from process start to its main window mapped. Then the idle
 // cost with the window hidden ("Hide"): timer events over 2 s (only the 10 s
 // keep-alive may run, so none are expected) and the CPU time used over 3 s.
+#include "app/DesktopReach.h"
+#include "app/DeviceActions.h"
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
+#include "app/LightSyncSettings.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
@@ -207,7 +215,7 @@ double TimePage(TForm1& form, int index)
     auto* keyboard = dynamic_cast<TClassDevice5172*>(DeviceAt(0));
     auto* pages = keyboard ? dynamic_cast<TKeyboardPages*>(keyboard->WindowSide()) : nullptr;
     const auto start = SteadyClock::now();
-    form.ShowDevicePage(index);
+    form.View().ShowDevicePage(index);
     TSkin* page = pages ? pages->Page(index) : nullptr;
     QWidget* image = page ? page->image.data() : nullptr;
     if (!image)
@@ -237,8 +245,8 @@ void BM_FirstOpenOfPagesAndDialogs(benchmark::State& state)
             {"the backlight page", TimePage(*form, TKeyboardPages::kBacklightPage)},
             {"the macro manager", TimeDialog([&] { FormSetup()->ShowKeyFunction(3, record); })},
             {"the combo key dialog", TimeDialog([&] { FormSetup()->ShowKeyFunction(0, record); })},
-            {"the light sync dialog", TimeDialog([&] { form->RunLightSync(); })},
-            {"the profile manager", TimeDialog([&] { form->RunProfileManager(0, 0); })},
+            {"the light sync dialog", TimeDialog([&] { form->LightSync().Run(); })},
+            {"the profile manager", TimeDialog([&] { form->Exchange().RunProfileManager(0); })},
             {"the text dialog", TimeDialog([&] {
                  FormEdit()->RunTextDialog(QStringLiteral("skin_lanuch_program.ini"), QString(), QString(), QString(),
                                            QString());

@@ -6,11 +6,8 @@
 #include "app/PlainMessage.h"
 #include "app/StartOptions.h"
 #include "app/UpdateWindowLink.h"
-#include "dialogs/FormEdit.h"
-#include "dialogs/FormSetup.h"
 #include "platform/DisplayServer.h"
 #include "platform/LayoutKeyNames.h"
-#include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
 #include "util/ProcessState.h"
@@ -49,12 +46,8 @@ int main(int argc, char** argv)
     if (app.isSessionRestored())
         options.hide = true;
     try {
+        // The main window makes the other windows, in their fixed order.
         TForm1 form(options);
-        // The other windows follow in their fixed order, even when the main
-        // window asked to end.
-        FormSetup();
-        MessageBoxForm();
-        FormEdit();
         LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
         return app.exec();

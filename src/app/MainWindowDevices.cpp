@@ -1,6 +1,11 @@
 // Device attach and detach, input dispatch and device selection of the main window.
 #include "app/DesktopNotices.h"
+#include "app/DesktopReach.h"
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "app/NoKeyboardWindow.h"
 #include "device/HidapiController.h"
 #include "dialogs/FormEdit.h"
@@ -11,8 +16,6 @@
 #include "update/FormUpdate.h"
 #include "util/ProcessState.h"
 
-#include <QGuiApplication>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -34,37 +37,7 @@ std::vector<DeviceFactory> TForm1::DeviceFactories()
 // The keyboard's pages on this window, as its window side.
 void TForm1::AttachKeyboardPages(TClassDevice5172& keyboard)
 {
-    KeyboardPagesHost host;
-    host.setUiEnabled = [this](bool enabled) { SetUiEnabled(enabled); };
-    host.isMainWindowVisible = [this] { return isVisible(); };
-    host.isCurrentDevice = [this, device = &keyboard] { return GetCurrentDevice() == device; };
-    host.isShowingKeyboard = [this, device = &keyboard] {
-        return GetCurrentDevice() == device && isVisible() && !isMinimized() && isActiveWindow() && IsUiEnabled()
-               && !IsPopupMenuShowing() && !IsSkinHandlerRunning()
-               && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
-    };
-    host.postDeviceAction = [this](int wParam) {
-        QCoreApplication::postEvent(this, new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(wParam),
-                                                                  GetMainWindowHandle()));
-    };
-    host.repeatTestEdit = [this]() -> QWidget* {
-        CreateEdit(repeatTestEdit_, false, this, {}, {}, 0);
-        return repeatTestEdit_;
-    };
-    host.placeOnElement = [this](TSkin* page, const QString& element, QWidget* control) {
-        return PlaceControlOnElement(page, element, control, false, 0xFFFFFF, 0x80000000);
-    };
-    host.popupAssignmentMenu = [this](TSkin* page, const QString& element,
-                                      const std::function<void(intptr_t)>& chosen) {
-        PopupMenuWithCallback(GetKeyFunctionMenu(), page, element, false, chosen);
-    };
-    host.colourEdit = [this](int channel) -> QLineEdit* {
-        if (channel < 0 || channel >= int(colourEdits_.size()))
-            return nullptr;
-        CreateDigitEdit(colourEdits_[size_t(channel)], false, this, {}, {}, 3);
-        return colourEdits_[size_t(channel)];
-    };
-    windowSides_.push_back(std::make_unique<TKeyboardPages>(keyboard, std::move(host)));
+    windowSides_.push_back(std::make_unique<TKeyboardPages>(keyboard, *services_));
     keyboard.SetWindowSide(windowSides_.back().get());
 }
 
@@ -93,7 +66,7 @@ void TForm1::HidCtrlDeviceData(THidDevice* device, uint8_t reportId, const QByte
     if (!appStarted || IsTerminating())
         return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(report.constData());
-    NoteKeyboardStateChange();
+    reach_->NoteKeyboardStateChange();
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i] && deviceTable[i]->HandleInputReport(device, reportId, static_cast<int>(report.size()), bytes))
             return;
@@ -125,8 +98,8 @@ void TForm1::HidCtrlDeviceChange()
     if (attached || detached)
         FormEdit()->DevicesChanged(PresentLightSyncTypes(), true);
     if (AnyAvailable(false)) {
-        if (detached && !SelectDevice(currentDevice, false))
-            SelectNextDevice();
+        if (detached && !view_->SelectDevice(currentDevice, false))
+            view_->SelectNextDevice();
         if (attached) {
             UpdateTrayState(-1);
             if (wasConnected) {
@@ -137,23 +110,24 @@ void TForm1::HidCtrlDeviceChange()
                 }
             } else {
                 if (firstNew >= 0)
-                    SelectDevice(firstNew, false);
+                    view_->SelectDevice(firstNew, false);
                 // The no-keyboard window turns into the main window.
-                const bool noticeShown = noKeyboardWindow_ && noKeyboardWindow_->isVisible();
+                TNoKeyboardWindow* notice = reach_->NoKeyboardWindow();
+                const bool noticeShown = notice && notice->isVisible();
                 ShowMainWindow(showAtStart || noticeShown, true);
                 if (noticeShown && isVisible())
-                    noKeyboardWindow_->hide();
+                    notice->hide();
                 showAtStart = false;
             }
         }
-        KeepAliveTick(-1);
-        SetShellHookActive(true, true);
+        keepAlive_->Tick(-1);
+        switching_->SetActive(true, true);
     } else {
-        SetShellHookActive(false, true);
+        switching_->SetActive(false, true);
         UpdateTrayState(-1);
         close();
     }
-    NoteKeyboardStateChange();
+    reach_->NoteKeyboardStateChange();
     FormUpdate()->CountPendingUpdates();
     if (hidController_ && KeyboardLockedOut(*hidController_))
         TellKeyboardAccessDenied();

@@ -1,8 +1,16 @@
 // The process frame of the main window: construction, the single-instance
 // rule, the start step, closing and destruction.
 #include "app/DesktopNotices.h"
-#include "app/KeyboardOperations.h"
+#include "app/DesktopReach.h"
+#include "app/DeviceActions.h"
+#include "app/DeviceView.h"
+#include "app/DialogWindows.h"
+#include "app/KeepAlive.h"
+#include "app/LightSyncSettings.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "app/PlainMessage.h"
 #include "texts/Language.h"
 #include "texts/InterfaceFont.h"
@@ -13,8 +21,6 @@
 #include "sim/KeyboardEmulator.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinKeyboard.h"
-#include "skin/UnitHint.h"
-#include "dialogs/FormEdit.h"
 #include "keyboard/ProfileFiles.h"
 #include "util/FileIo.h"
 #include "util/Process.h"
@@ -33,22 +39,21 @@
 Q_LOGGING_CATEGORY(lcApp, "vx70lum.app", QtInfoMsg)
 
 namespace {
-TForm1* mainForm = nullptr;
-
 constexpr int kDestroyWaitMs = 5000;
 constexpr int kShowNotifyPauseMs = 200;
 const QString kInstanceCaption = QStringLiteral("Talvenor Dual KB Gaming Device Semaphore");
 const QString kApplicationTitle = QStringLiteral("Talvenor Gaming Software");
 } // namespace
 
-TForm1* Form1() { return mainForm; }
-
 TForm1::TForm1(const StartOptions& options)
     : options_(options),
-      exchange_(this, {[this] { return GetCurrentDevice(); }, [this](int profile) { SelectProfileOn(profile, -1); },
-                       [this](bool active) { SetShellHookActive(active, false); }})
+      services_(std::make_unique<TWindowServices>(*this)),
+      exchange_(this, *services_),
+      view_(std::make_unique<TDeviceView>(*this)),
+      actions_(std::make_unique<TMainPageActions>(*this)),
+      deviceActions_(std::make_unique<TDeviceActions>(this)),
+      lightSync_(std::make_unique<TLightSyncSettings>(*this))
 {
-    mainForm = this;
     ClearFirmwareUpdateState();
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -56,47 +61,36 @@ TForm1::TForm1(const StartOptions& options)
     Image1 = new TSkinImage(this);
     if (exeDir.isEmpty()) // tests and tools set the folders themselves
         InitProgramFolders();
-    CreateOperations();
+    reach_ = std::make_unique<TDesktopReach>(*this);
     TTrayMenus::Hooks trayHooks;
     trayHooks.showWindow = [this] { ShowMainWindow(true, false); };
     trayHooks.exit = [this] {
         tag = 1;
         close();
     };
-    trayHooks.activateProfile = [this](int profile) {
-        const OperationResult result = operations_->ActivateProfile(profile + 1);
-        TellTrayResult(result.ok(), result.message);
-    };
-    trayHooks.setLightsOff = [this](bool off) {
-        const OperationResult result = operations_->SetLights(!off);
-        TellTrayResult(result.ok(), result.message);
-    };
-    trayHooks.setLightsOffWhenLocked = [this](bool on) {
-        operations_->SetLightsOffWhenLocked(on);
-        TellTrayResult(true, QString());
-    };
+    trayHooks.activateProfile = [this](int profile) { reach_->ActivateProfileFromTray(profile); };
+    trayHooks.setLightsOff = [this](bool off) { reach_->SetLightsOffFromTray(off); };
+    trayHooks.setLightsOffWhenLocked = [this](bool on) { reach_->SetLightsOffWhenLockedFromTray(on); };
     tray_ = std::make_unique<TTrayMenus>(this, std::move(trayHooks));
     tray_->LoadIcons(dataDir);
+    keepAlive_ = std::make_unique<TKeepAlive>(*this);
 
-    TimerLightSyncSetTickCount = new QTimer(this);
-    TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
-    connect(TimerLightSyncSetTickCount, &QTimer::timeout, this, &TForm1::OnKeepAliveTimer);
-
-    if (!SingleInstanceCheckAndInit()) {
+    if (SingleInstanceCheckAndInit()) {
+        tray_->HideUpdateItem();
+        tray_->BuildKeyFunctionMenu();
+        RegisterTextApplier([this] { view_->ApplyTexts(); }, this);
+        RegisterFontApplier([this](const QString& face, int charset) { view_->ApplyFont(face, charset); }, this);
+        SetLanguageChangeHandler([this] { view_->ShowDevicePage(-1); });
+        switching_ = std::make_unique<TProfileSwitching>(*this);
+        SetWindowKeys(this, [this](const QKeyEvent& key) { return view_->PageSwitchKey(key); });
+        adjustSize();
+        appConstructed = true;
+    } else {
         terminate_ = true;
         RequestTermination();
-        return;
     }
-    tray_->HideUpdateItem();
-    tray_->BuildKeyFunctionMenu();
-    RegisterTextApplier([this] { ApplyMainTexts(); }, this);
-    RegisterFontApplier([this](const QString& face, int charset) { ApplyMainFont(face, charset); }, this);
-    SetLanguageChangeHandler([this] { ShowDevicePage(-1); });
-    SetMessageBoxHooks({[this] { HideOverlayControls(); }, [this] { return GetMainWindowRect(); }});
-    InstallEditorHooks();
-    SetWindowKeys(this, [this](const QKeyEvent& key) { return PageSwitchKey(key); });
-    adjustSize();
-    appConstructed = true;
+    // The other windows follow in their fixed order, even when this window asked to end.
+    windows_ = std::make_unique<TDialogWindows>(*services_);
 }
 
 bool TForm1::SingleInstanceCheckAndInit()
@@ -119,7 +113,7 @@ bool TForm1::SingleInstanceCheckAndInit()
         return false; // nothing runs: this process only ends
     QCoreApplication::setApplicationName(kApplicationTitle);
     connect(instance_.get(), &InstanceGuard::MessageReceived, this, &TForm1::OnInstanceMessage);
-    instance_->SetCommandHandler([this](const QStringList& words) { return OnInstanceCommand(words); });
+    instance_->SetCommandHandler([this](const QStringList& words) { return reach_->RunCommand(words); });
     if (!instance_->Listen())
         qCWarning(lcApp) << "instance socket unavailable: a second start cannot reach this one";
     return Initialise();
@@ -152,8 +146,7 @@ bool TForm1::Initialise()
     if (!QFileInfo(configDir).isWritable())
         TellDataFolderUnusable(configDir);
     WatchDataFileWrites();
-    lightSync_ = LoadLightSync();
-    lightSyncWork_ = lightSync_;
+    lightSync_->Load();
     LoadLanguageSetting();
     ChooseTextTables();
     CreateHidController();
@@ -167,7 +160,7 @@ bool TForm1::Initialise()
     if (!tray_->HasTrayIcon())
         setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     UpdateTrayState(0);
-    if (!BuildMainLayout()) {
+    if (!view_->Build()) {
         ShowPlainMessage(QStringLiteral("Application Init Fail!!"));
         return false;
     }
@@ -187,8 +180,8 @@ void TForm1::PostCreateStart()
         hidController_->Enumerate();
     HidCtrlDeviceChange();
     tray_->Start();
-    StartDesktopReach();
-    TimerLightSyncSetTickCount->start(kKeepAliveMs);
+    reach_->Start();
+    keepAlive_->Start();
     // Building the pages decoded many page-sized pictures; give the freed
     // buffers back instead of keeping them in the heap for the life of the tray.
     malloc_trim(0);
@@ -208,7 +201,7 @@ void TForm1::OnInstanceMessage(const InstanceMessage& message)
     } else if (message.message == WM_INSTANCE_SHOW && message.wParam == MESSAGE_TOKEN) {
         qCDebug(lcApp) << "show requested by a second start";
         if (appStarted && appConstructed)
-            ShowWindowOrNotice();
+            reach_->ShowWindowOrNotice();
     }
 }
 
@@ -231,17 +224,15 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 TForm1::~TForm1()
 {
+    windows_.reset();
     RemoveAddedInterfaceFont();
     SetLanguageChangeHandler(nullptr);
-    SetMessageBoxHooks({});
-    SetShellHookActive(false, true);
-    SetEditorHooks({});
-    SetShellHookSwitch({});
+    switching_.reset();
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->DestroyPages();
     windowSides_.clear();
-    mainLayout_.Release();
+    view_->Layout().Release();
     if (deleteDataOnExit)
         DeleteUserData();
     DestroyDeviceObjects();
@@ -250,8 +241,6 @@ TForm1::~TForm1()
     instance_.reset();
     appStarted = false;
     appConstructed = false;
-    if (mainForm == this)
-        mainForm = nullptr;
 }
 
 void TForm1::DeleteUserData()
@@ -266,13 +255,22 @@ void TForm1::DeleteUserData()
     QDir().rmdir(configDir); // only when empty
 }
 
-void TForm1::OnKeepAliveTimer()
+bool TForm1::event(QEvent* e)
 {
-    if (IsTerminating() || !TimerLightSyncSetTickCount->isActive())
-        return;
-    if (IsFirmwareUpdateRunning() || !IsUiEnabled() || IsSkinHandlerRunning()) {
-        TimerLightSyncSetTickCount->start(1000);
-        return;
+    if (e->type() != TWindowMessageEvent::eventType())
+        return QWidget::event(e);
+    const auto* message = static_cast<TWindowMessageEvent*>(e);
+    switch (message->message()) {
+    case WM_DEVICE_ACTION: deviceActions_->Run(message->wParam(), message->lParam()); break;
+    case WM_SKIN_MOVED:
+        if (message->wParam() == MESSAGE_TOKEN && message->lParam() == intptr_t(MESSAGE_KEY))
+            for (int i = 0; i < deviceMaxCount; ++i)
+                if (deviceTable[i])
+                    deviceTable[i]->OnMainWindowMoved();
+        break;
+    default: break;
     }
-    KeepAliveTick(-1);
+    return true;
 }
+
+TSkin* TForm1::MainSkin() const { return view_->MainSkin(); }

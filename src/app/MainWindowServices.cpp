@@ -1,13 +1,24 @@
 // Services of the main window that are not its collaborators': nested
-// disabling with the tray and page repaints around it, closing the other
-// windows, and the program folders and font.
+// disabling with the tray and page repaints around it, the tray's state,
+// showing the window and closing the other windows.
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
 #include "app/MainWindow.h"
-#include "skin/BalloonHint.h"
+#include "app/ProfileSwitching.h"
 #include "skin/UnitHint.h"
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "update/FormUpdate.h"
+#include "util/EventWait.h"
 #include "util/ProcessState.h"
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+namespace {
+constexpr int kForegroundWaitMs = 1000;
+} // namespace
 
 // --- nested disabling ---
 
@@ -15,7 +26,8 @@ void TForm1::SetUiEnabled(bool enabled)
 {
     switch (uiLock_.SetEnabled(enabled)) {
     case TUiLock::Change::Locked:
-        SetShellHookActive(false, false);
+        if (switching_) // made once the start has built the devices
+            switching_->SetActive(false, false);
         tray_->SetMouseEnabled(false);
         break;
     case TUiLock::Change::Unlocked:
@@ -24,7 +36,8 @@ void TForm1::SetUiEnabled(bool enabled)
         for (int i = 0; i < deviceMaxCount; ++i)
             if (deviceTable[i])
                 deviceTable[i]->RepaintPages();
-        SetShellHookActive(true, false);
+        if (switching_)
+            switching_->SetActive(true, false);
         break;
     case TUiLock::Change::None: break;
     }
@@ -38,6 +51,59 @@ void TForm1::UpdateTrayState(int state)
     tray_->SetDeviceState(deviceState);
     if (!deviceState)
         hide();
+}
+
+// --- showing the window ---
+
+void TForm1::ShowMainWindow(bool makeVisible, bool reload)
+{
+    if (!appStarted || showMainWindowGuard_ || !tray_->IsConfigEnabled())
+        return;
+    showMainWindowGuard_ = true;
+    if (!makeVisible)
+        makeVisible = isVisible();
+    RefreshButtons(MainSkin(), QString(), false);
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (deviceTable[i])
+            deviceTable[i]->RepaintPages();
+    if (AnyAvailable(false)) {
+        bool shownByReload = false;
+        if (reload || !isVisible()) {
+            if (!makeVisible && isVisible())
+                hide();
+            for (int i = 0; i < deviceMaxCount; ++i)
+                if (deviceTable[i])
+                    deviceTable[i]->Reload(makeVisible);
+            if (view_->SelectDevice(currentDevice, true))
+                shownByReload = isVisible();
+            else
+                view_->SelectNextDevice();
+        }
+        if (makeVisible) {
+            if (!isVisible())
+                show();
+            if (isMinimized())
+                showNormal();
+            update();
+            raise();
+            activateWindow();
+            qCDebug(lcApp) << "main window shown";
+            if (!shownByReload) {
+                bool gone = false;
+                PumpUntil([this, &gone] {
+                    gone = !AnyAvailable(false);
+                    return gone || isActiveWindow();
+                }, std::chrono::milliseconds(kForegroundWaitMs));
+                if (gone) {
+                    showMainWindowGuard_ = false;
+                    return;
+                }
+                view_->SelectDevice(currentDevice, false);
+            }
+        }
+        keepAlive_->Tick(-1);
+    }
+    showMainWindowGuard_ = false;
 }
 
 // --- windows ---
@@ -58,8 +124,3 @@ void TForm1::CloseWindows(bool mainToo)
         editor->reject();
     FormUpdate()->CloseWindow();
 }
-
-QString TForm1::GetSkinDir() const { return skinDir; }
-TBalloonHint& TForm1::GetBalloonHint() const { return SkinBalloonHint(); }
-QString TForm1::GetConfigDir() const { return configDir; }
-bool TForm1::IsDemoMode() const { return demoMode; }

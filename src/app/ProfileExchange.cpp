@@ -1,5 +1,6 @@
 #include "app/ProfileExchange.h"
 #include "app/FileDialog.h"
+#include "skin/MainWindowAccess.h"
 #include "dialogs/FormEdit.h"
 #include "device/ClassDevice.h"
 #include "device/DeviceTable.h"
@@ -43,7 +44,7 @@ static_assert(kExchangePathUnits == kExecutablePathUnits, "a program path fits t
 
 int TProfileExchange::RunProfileManager(int mode)
 {
-    TClassDevice* device = hooks_.currentDevice();
+    TClassDevice* device = main_.CurrentDevice();
     if (!device)
         return -1;
     if (mode < 1)
@@ -52,14 +53,12 @@ int TProfileExchange::RunProfileManager(int mode)
         return -1;
     WriteBack();
     // The watcher sees the new programs at once, not only after the next save.
-    if (hooks_.setShellHookActive)
-        hooks_.setShellHookActive(false);
+    main_.SetProfileSwitching(false);
     for (int j = 0; j < kExchangeProfiles; ++j)
         if (paths_[j])
             std::copy(std::begin(block_.paths[j]), std::end(block_.paths[j]), device->executablePaths[size_t(j)].begin());
-    if (hooks_.setShellHookActive)
-        hooks_.setShellHookActive(true);
-    hooks_.selectProfile(block_.selected);
+    main_.SetProfileSwitching(true);
+    main_.SelectProfile(block_.selected);
     return block_.selected;
 }
 
@@ -92,7 +91,7 @@ void TProfileExchange::WriteBack()
 bool TProfileExchange::ExportProfileTo(const QString& chosen)
 {
     const QString fileName = CleanPath(chosen);
-    TClassDevice* device = hooks_.currentDevice();
+    TClassDevice* device = main_.CurrentDevice();
     if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
         return false;
     return device->TransferProfileFile(false, device->selectedProfile, fileName);
@@ -101,7 +100,7 @@ bool TProfileExchange::ExportProfileTo(const QString& chosen)
 bool TProfileExchange::ImportProfileFrom(const QString& chosen)
 {
     const QString fileName = CleanPath(chosen);
-    TClassDevice* device = hooks_.currentDevice();
+    TClassDevice* device = main_.CurrentDevice();
     if (!device || fileName.isEmpty() || !EveryDeviceAccepts(fileName))
         return false;
     const int profile = device->selectedProfile;
@@ -114,13 +113,13 @@ bool TProfileExchange::ImportProfileFrom(const QString& chosen)
         if (record->data.Kind() == kMacroKind)
             GetMacroStore().AdoptNamed(*record);
     }
-    hooks_.selectProfile(-1);
+    main_.SelectProfile(-1);
     return true;
 }
 
 void TProfileExchange::ExportClicked()
 {
-    TClassDevice* device = hooks_.currentDevice();
+    TClassDevice* device = main_.CurrentDevice();
     if (!device)
         return;
     const char16_t* path = nullptr;
@@ -133,7 +132,7 @@ void TProfileExchange::ExportClicked()
 
 bool TProfileExchange::ImportClicked()
 {
-    TClassDevice* device = hooks_.currentDevice();
+    TClassDevice* device = main_.CurrentDevice();
     if (!device)
         return false;
     const QString file =

@@ -7,25 +7,17 @@
 
 #include <QString>
 #include <array>
-#include <functional>
 
+class IMainWindow;
 class QWidget;
 class TClassDevice;
 
 class TProfileExchange {
 public:
-    struct Hooks {
-        std::function<TClassDevice*()> currentDevice;
-        // Selects `profile` (-1: the device's selected one) on the current
-        // device and refreshes the profile menu.
-        std::function<void(int profile)> selectProfile;
-        // Pauses (false) and resumes automatic profile switching around the
-        // copy of new program paths, so that it looks at them afresh.
-        std::function<void(bool active)> setShellHookActive;
-    };
-
-    // File dialogs open over `window`.
-    TProfileExchange(QWidget* window, Hooks hooks) : window_(window), hooks_(std::move(hooks)) {}
+    // File dialogs open over `window`; the current device and its profile
+    // selection are `main`'s. Profile switching pauses around the copy of new
+    // program paths, so that it looks at them afresh.
+    TProfileExchange(QWidget* window, IMainWindow& main) : window_(window), main_(main) {}
 
     // mode < 1 fills the block from the device; 0 runs the dialog; the block
     // is then written back. Returns the selected profile or -1.
@@ -44,7 +36,7 @@ private:
     void WriteBack();
 
     QWidget* window_;
-    Hooks hooks_;
+    IMainWindow& main_;
     ProfileExchangeBlock block_{};
     // Where the block's names and paths were copied from, to copy them back.
     std::array<const char16_t*, kExchangeProfiles> names_{};

@@ -1,6 +1,7 @@
 #pragma once
-// Connects the update window with the main window: its services for the
-// window, the main window's update elements and the tray's update item.
+// Connects the main window's update run with the update window: disabling
+// the main window around a download, its unapplied edits, and the tray's
+// update item.
 class TForm1;
 class TFormUpdate;
 

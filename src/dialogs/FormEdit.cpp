@@ -27,37 +27,9 @@ constexpr int kTextCancel = 82;
 constexpr int kResultOk = 1;
 constexpr int kResultCancel = 2;
 
-EditorHooks hooksInUse;
 std::function<void(TFormEdit*)> testHook;
-
-QRect MainArea()
-{
-    if (hooksInUse.mainWindowRect) {
-        const QRect area = hooksInUse.mainWindowRect();
-        if (!area.isEmpty())
-            return area;
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
-
-QString ChooseProgramFile(const QString& start)
-{
-    if (hooksInUse.chooseProgram)
-        return hooksInUse.chooseProgram(start);
-    return ChooseProgram(nullptr, start);
-}
+QPointer<TFormEdit> currentForm;
 } // namespace
-
-void SetEditorHooks(EditorHooks hooks)
-{
-    hooksInUse = std::move(hooks);
-}
-
-const EditorHooks& GetEditorHooks()
-{
-    return hooksInUse;
-}
 
 void SetFormEditTestHook(std::function<void(TFormEdit*)> hook)
 {
@@ -93,8 +65,10 @@ void TDialogEdit::keyPressEvent(QKeyEvent* event)
 
 // --- the window ---
 
-TFormEdit::TFormEdit(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormEdit::TFormEdit(IMainWindow* main, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), main_(main)
 {
+    currentForm = this;
     setModal(true);
     resize(420, 240);
     Image1 = new TSkinImage(this);
@@ -122,15 +96,15 @@ void TFormEdit::reject()
 
 bool TFormEdit::BuildPage(const QString& skinFile, const QRect& placement)
 {
-    if (hooksInUse.hideOverlayControls)
-        hooksInUse.hideOverlayControls();
+    if (main_)
+        main_->HideOverlayControls();
     page_.reset();
     page_ = CreateSkin(skinDir, skinFile, this, Image1, [this](TSkin* p, TSkinButton* b) { OnSkinClick(p, b); }, 0, 0,
                        0, 0);
     if (!page_)
         return false;
     const bool centre = placement.width() <= 0 || placement.height() <= 0;
-    PlaceWindow(page_.get(), centre ? MainArea() : placement, centre, kWhite);
+    PlaceWindow(page_.get(), centre ? CentringArea(main_) : placement, centre, kWhite);
     return true;
 }
 
@@ -165,8 +139,8 @@ bool TFormEdit::PlaceOnElement(const QString& element, QWidget* control, bool fo
         control->setVisible(false);
         return false;
     }
-    if (hooksInUse.placeOnElement)
-        return hooksInUse.placeOnElement(page_.get(), element, control, focus);
+    if (main_)
+        return main_->PlaceOnElement(page_.get(), element, control, focus, 0xFFFFFF, IMainWindow::kElementColours);
     const TRect& r = button->textRect;
     control->setGeometry(QRect(r.left, r.top, r.width(), r.height()).translated(Image1->pos()));
     control->setVisible(true);
@@ -254,7 +228,7 @@ void TFormEdit::ClickElement(const QString& name)
 
 void TFormEdit::BrowseProgram()
 {
-    QString chosen = ChooseProgramFile(programStart_);
+    QString chosen = chooseProgram_ ? chooseProgram_(programStart_) : ChooseProgram(nullptr, programStart_);
     // A profile follows the file that runs, not a launcher or a command name.
     if (mode_ == Mode::ProfileManager)
         chosen = ProgramFileToWatch(chosen);
@@ -310,8 +284,7 @@ void TFormEdit::ChooseEffect(int effect)
 
 TFormEdit* FormEdit()
 {
-    static QPointer<TFormEdit> form;
-    if (!form)
-        form = new TFormEdit(); // a top-level window living until the program ends
-    return form;
+    if (!currentForm)
+        new TFormEdit(nullptr); // a top-level window living until the program ends
+    return currentForm;
 }

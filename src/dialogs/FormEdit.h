@@ -6,6 +6,7 @@
 // (FormEditText.h, FormEditProfiles.h, FormEditLightSync.h).
 #include "device/LightSync.h"
 #include "dialogs/ProfileExchange.h"
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QDialog>
@@ -41,34 +42,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// What the window needs from the main window; unset hooks are skipped.
-struct EditorHooks {
-    std::function<QRect()> mainWindowRect;
-    std::function<void()> hideOverlayControls;
-    // Lays a control over a page element in the element's font and colours.
-    std::function<bool(TSkin* page, const QString& element, QWidget* control, bool focus)> placeOnElement;
-    // Pauses (false) and resumes (true) automatic profile switching.
-    std::function<void(bool active)> setShellHookActive;
-    std::function<void()> keepAliveTick;
-    // The main window's profile exchange: 1 applies the block, -1 refills it.
-    std::function<int(int mode)> runProfileManager;
-    // Import into / export from a profile of the current device through a file dialog.
-    std::function<bool(int profile)> importProfile;
-    std::function<bool(int profile)> exportProfile;
-    // A skinned pop-up menu at an element; the chosen action or null.
-    std::function<QAction*(QMenu* menu, TSkin* page, const QString& element)> popupAtElement;
-    // The program file dialog; empty when nothing was chosen.
-    std::function<QString(const QString& start)> chooseProgram;
-};
-void SetEditorHooks(EditorHooks hooks);
-const EditorHooks& GetEditorHooks();
-
 class TFormEdit : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { None, Text, ProfileManager, LightSync };
 
-    explicit TFormEdit(QWidget* parent = nullptr);
+    // `main` may be null: the window is then centred on the primary screen.
+    explicit TFormEdit(IMainWindow* main, QWidget* parent = nullptr);
     ~TFormEdit() override;
 
     // Launch-program and send-string dialog: 1 OK, 2 cancel.
@@ -100,6 +80,9 @@ public:
 
     void reject() override;
 
+    // Tests choose the program through this; null for the real file dialog.
+    void SetProgramChooser(std::function<QString(const QString& start)> chooser) { chooseProgram_ = std::move(chooser); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -121,6 +104,8 @@ private:
     void RestoreFields();
     void BrowseProgram();
 
+    IMainWindow* main_;
+    std::function<QString(const QString& start)> chooseProgram_;
     Mode mode_ = Mode::None;
     TSkinPtr page_;
     TSkinImage* Image1 = nullptr;
@@ -138,5 +123,6 @@ private:
 // inside its modal loop, and must close it.
 void SetFormEditTestHook(std::function<void(TFormEdit*)> hook);
 
-// The process-wide editor window, created on first use (or by start-up).
+// The process-wide editor window: the one the main window made, or one
+// without a main window made on first use.
 TFormEdit* FormEdit();

@@ -140,8 +140,8 @@ bool TEditLightSyncMode::OnClick(TSkinButton* button)
     }
     if (name == kEffectSelect) {
         QAction* chosen = nullptr;
-        if (GetEditorHooks().popupAtElement)
-            chosen = GetEditorHooks().popupAtElement(form_.TntPopupMenuLightSyncEffect, form_.page_.get(), kEffectSelect);
+        if (form_.main_)
+            chosen = form_.main_->PopupAtElement(form_.TntPopupMenuLightSyncEffect, form_.page_.get(), kEffectSelect);
         else
             chosen = form_.TntPopupMenuLightSyncEffect->exec(QCursor::pos());
         if (chosen)
@@ -163,8 +163,8 @@ bool TEditLightSyncMode::OnClick(TSkinButton* button)
 int TEditLightSyncMode::Run(const QString& skinFile, LightSyncRecord& record)
 {
     NoteDialogOpen(true);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(false);
+    if (form_.main_)
+        form_.main_->SetProfileSwitching(false);
     syncRecord_ = record;
     int result = 2;
     if (form_.BuildPage(skinFile, QRect())) {
@@ -174,8 +174,8 @@ int TEditLightSyncMode::Run(const QString& skinFile, LightSyncRecord& record)
         ShowSettings();
         RefreshButtons(form_.page_.get(), QString(), false);
         DistributeLightSync(&syncRecord_, false, true, -1);
-        if (GetEditorHooks().keepAliveTick)
-            GetEditorHooks().keepAliveTick();
+        if (form_.main_)
+            form_.main_->KeepAliveTick();
         result = form_.RunModal();
         if (result == 1) {
             syncRecord_.userColours = form_.colourPanel_->Users();
@@ -187,8 +187,8 @@ int TEditLightSyncMode::Run(const QString& skinFile, LightSyncRecord& record)
     form_.EndMode();
     if (result != 1)
         DistributeLightSync(nullptr, false, false, -1);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(true);
+    if (form_.main_)
+        form_.main_->SetProfileSwitching(true);
     NoteDialogOpen(false);
     return result;
 }

@@ -104,17 +104,16 @@ void TEditProfileMode::ApplyProfiles()
 {
     if (callerBlock_)
         *callerBlock_ = block_;
-    if (GetEditorHooks().runProfileManager)
-        GetEditorHooks().runProfileManager(1);
+    if (form_.main_)
+        form_.main_->RunProfileExchange(1);
 }
 
 void TEditProfileMode::ImportProfile()
 {
     const int selected = block_.selected;
-    if (!GetEditorHooks().importProfile || !GetEditorHooks().importProfile(selected))
+    if (!form_.main_ || !form_.main_->ImportProfile(selected))
         return;
-    if (GetEditorHooks().runProfileManager)
-        GetEditorHooks().runProfileManager(-1);
+    form_.main_->RunProfileExchange(-1);
     if (callerBlock_) {
         block_ = *callerBlock_;
         block_.selected = selected;
@@ -140,8 +139,8 @@ bool TEditProfileMode::OnClick(const QString& name)
     else if (name == u"Import")
         ImportProfile();
     else if (name == u"Export") {
-        if (GetEditorHooks().exportProfile)
-            GetEditorHooks().exportProfile(block_.selected);
+        if (form_.main_)
+            form_.main_->ExportProfile(block_.selected);
     } else
         return false;
     return true;
@@ -174,8 +173,8 @@ void TEditProfileMode::BuildPage()
 int TEditProfileMode::Run(const QString& skinFile, ProfileExchangeBlock* block, const QRect& placement)
 {
     NoteDialogOpen(true);
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(false);
+    if (form_.main_)
+        form_.main_->SetProfileSwitching(false);
     callerBlock_ = block;
     if (block)
         block_ = *block;
@@ -200,8 +199,8 @@ int TEditProfileMode::Run(const QString& skinFile, ProfileExchangeBlock* block, 
     }
     form_.EndMode();
     callerBlock_ = nullptr;
-    if (GetEditorHooks().setShellHookActive)
-        GetEditorHooks().setShellHookActive(true);
+    if (form_.main_)
+        form_.main_->SetProfileSwitching(true);
     NoteDialogOpen(false);
     return result;
 }

@@ -28,6 +28,7 @@ using namespace skin_colour;
 namespace {
 
 std::function<void(TFormSetup*)> testHook;
+QPointer<TFormSetup> currentForm;
 
 const char* SkinFileOf(int mode)
 {
@@ -41,17 +42,6 @@ int TitleOf(int mode)
     static const int titles[] = {kTextComboTitle, kTextFireButtonTitle, kTextFireKeyTitle, kTextManagerTitle,
                                  kTextSelectTitle};
     return titles[mode];
-}
-
-// The main window's rectangle, found by its class name (the window sits above
-// this layer).
-QRect MainWindowRect()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (QLatin1String(widget->metaObject()->className()) == QLatin1String("TForm1") && widget->isVisible())
-            return widget->frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 // The window's controls, made once in this order (the order gives the focus chain).
@@ -106,9 +96,10 @@ void TFormSetup::SetTestHook(std::function<void(TFormSetup*)> hook)
     testHook = std::move(hook);
 }
 
-TFormSetup::TFormSetup(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), parts_(std::make_unique<SetupParts>())
+TFormSetup::TFormSetup(IMainWindow* main, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), main_(main), parts_(std::make_unique<SetupParts>())
 {
+    currentForm = this;
     setModal(true);
     SetupParts& s = *parts_;
     s.window = this;
@@ -203,7 +194,7 @@ bool TFormSetup::OpenPage(int mode)
                         0, 0, 0, 0);
     if (!s.page)
         return false;
-    PlaceWindow(s.page.get(), MainWindowRect(), true, kWhite);
+    PlaceWindow(s.page.get(), CentringArea(main_), true, kWhite);
     s.macroList->clear();
     s.eventList->clear();
     return true;
@@ -426,8 +417,7 @@ QString TFormSetup::NumberField(const QString& field) const
 
 TFormSetup* FormSetup()
 {
-    static QPointer<TFormSetup> form;
-    if (!form)
-        form = new TFormSetup(); // a top-level window living until the program ends
-    return form;
+    if (!currentForm)
+        new TFormSetup(nullptr); // a top-level window living until the program ends
+    return currentForm;
 }

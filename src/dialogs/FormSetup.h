@@ -8,6 +8,7 @@
 #include "macro/MacroEventList.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroStore.h"
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QDialog>
@@ -32,7 +33,8 @@ enum DialogMode : int { ComboKey = 0, FireButton = 1, FireKey = 2, MacroManager 
 class TFormSetup : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormSetup(QWidget* parent = nullptr);
+    // `main` may be null: the window is then centred on the primary screen.
+    explicit TFormSetup(IMainWindow* main, QWidget* parent = nullptr);
     ~TFormSetup() override;
 
     // 1 after OK (the record then holds the new assignment), 2 otherwise.
@@ -87,6 +89,7 @@ private:
     void OnPageClick(TSkin* page, TSkinButton* button);
     void HideControls();
 
+    IMainWindow* main_;
     std::unique_ptr<setup::SetupParts> parts_;
     std::unique_ptr<TSetupMacroMode> macros_;
     std::unique_ptr<TSetupRecorder> recording_;
@@ -95,4 +98,6 @@ private:
     std::unique_ptr<TSetupFireMode> fire_;
 };
 
+// The process-wide macro window: the one the main window made, or one
+// without a main window made on first use.
 TFormSetup* FormSetup();

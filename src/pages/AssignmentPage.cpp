@@ -38,7 +38,7 @@ int KeyButtonIndex(const QString& name)
 } // namespace
 
 TAssignmentPage::TAssignmentPage(TKeyboardPages& pages)
-    : pages_(pages), device_(pages.Device()), host_(pages.Host())
+    : pages_(pages), device_(pages.Device()), main_(pages.Main())
 {
 }
 
@@ -110,10 +110,8 @@ void TAssignmentPage::OnClick(TSkin* page, const QString& name)
 {
     const int profile = device_.selectedProfile;
     if (const int key = KeyButtonIndex(name); key >= 0) {
-        if (!host_.popupAssignmentMenu)
-            return;
         // Nothing goes to the keyboard before Apply.
-        host_.popupAssignmentMenu(page, name, [this, key](intptr_t tag) {
+        main_.PopupKeyFunctionMenu(page, name, [this, key](intptr_t tag) {
             if (const auto* item = reinterpret_cast<const KeyFunctionItem*>(tag))
                 pages_.Edits().EditKeySlot(device_.selectedProfile, key,
                                            [item, key](ProfileRecord& record) { return AssignSlot(*item, key, &record); });

@@ -5,7 +5,7 @@
 
 class TClassDevice5172;
 class TKeyboardPages;
-struct KeyboardPagesHost;
+class IMainWindow;
 
 class TAssignmentPage {
 public:
@@ -23,5 +23,5 @@ private:
 
     TKeyboardPages& pages_;
     TClassDevice5172& device_;
-    const KeyboardPagesHost& host_;
+    IMainWindow& main_;
 };

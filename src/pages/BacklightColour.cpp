@@ -40,22 +40,20 @@ void TBacklightPage::RefreshColourPreview(uint32_t colour)
     SetButtonColour(page, QStringLiteral("Color Preview"), shown, -1, true);
     if (!pickingColour_)
         ShowColourOnField(shown);
-    if (!host_.colourEdit)
-        return;
     const int rgb[3] = {ColourRed(shown), ColourGreen(shown), ColourBlue(shown)};
     settingColourEdits_ = true;
     for (int c = 0; c < 3; ++c)
-        if (QLineEdit* edit = host_.colourEdit(c); edit && edit->text() != QString::number(rgb[c]))
+        if (QLineEdit* edit = main_.ColourEdit(c); edit && edit->text() != QString::number(rgb[c]))
             edit->setText(QString::number(rgb[c]));
     settingColourEdits_ = false;
 }
 
 void TBacklightPage::ConnectColourEdits()
 {
-    if (colourEditsConnected_ || !host_.colourEdit)
+    if (colourEditsConnected_)
         return;
     for (int c = 0; c < 3; ++c)
-        if (QLineEdit* edit = host_.colourEdit(c))
+        if (QLineEdit* edit = main_.ColourEdit(c))
             QObject::connect(edit, &QLineEdit::textChanged, edit,
                              [this, c](const QString& text) { OnColourEditChanged(c, text); });
     colourEditsConnected_ = true;
@@ -126,20 +124,18 @@ void TBacklightPage::ShowColourOnField(uint32_t colour)
 void TBacklightPage::ShowColourControls(bool show)
 {
     TSkin* page = Page();
-    const bool pageShown = device_.currentPage == TKeyboardPages::kBacklightPage && host_.isCurrentDevice && host_.isCurrentDevice();
+    const bool pageShown = device_.currentPage == TKeyboardPages::kBacklightPage && main_.CurrentDevice() == &device_;
     const auto lay = [&](const char* element, QWidget* control) {
         if (!control)
             return;
-        if (show && pageShown && host_.placeOnElement)
-            host_.placeOnElement(page, QString::fromLatin1(element), control);
+        if (show && pageShown)
+            pages_.PlaceOnElement(page, QString::fromLatin1(element), control);
         else if (!show)
             control->hide();
     };
-    if (host_.colourEdit) {
-        ConnectColourEdits();
-        for (int c = 0; c < 3; ++c)
-            lay(kColourEditPlaces[c], host_.colourEdit(c));
-    }
+    ConnectColourEdits();
+    for (int c = 0; c < 3; ++c)
+        lay(kColourEditPlaces[c], main_.ColourEdit(c));
     lay("Color Select Panel", colourField_);
     lay("Color Select Panel1", hueBar_);
 }

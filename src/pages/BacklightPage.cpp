@@ -57,7 +57,7 @@ int SwatchIndex(const QString& name)
 } // namespace
 
 TBacklightPage::TBacklightPage(TKeyboardPages& pages, TKeyboardPicture& picture)
-    : pages_(pages), picture_(picture), device_(pages.Device()), host_(pages.Host()),
+    : pages_(pages), picture_(picture), device_(pages.Device()), main_(pages.Main()),
       effectMenu_(std::make_unique<TSkinMenu>()), sideMenu_(std::make_unique<TSkinMenu>())
 {
     FillMenus();

@@ -13,7 +13,7 @@ class TKeyboardPages;
 class TKeyboardPicture;
 class TSkinMenu;
 struct DeviceSettings;
-struct KeyboardPagesHost;
+class IMainWindow;
 struct ProfileRecord;
 
 class TBacklightPage {
@@ -69,7 +69,7 @@ private:
     TKeyboardPages& pages_;
     TKeyboardPicture& picture_;
     TClassDevice5172& device_;
-    const KeyboardPagesHost& host_;
+    IMainWindow& main_;
     std::unique_ptr<TSkinMenu> effectMenu_;
     std::unique_ptr<TSkinMenu> sideMenu_;
     QPointer<TColourField> colourField_;

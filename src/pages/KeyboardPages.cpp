@@ -29,8 +29,8 @@ private:
     TSkinPtr skin_;
 };
 
-TKeyboardPages::TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host)
-    : device_(device), host_(std::move(host)), picture_(std::make_unique<TKeyboardPicture>(*this)),
+TKeyboardPages::TKeyboardPages(TClassDevice5172& device, IMainWindow& main)
+    : device_(device), main_(main), picture_(std::make_unique<TKeyboardPicture>(*this)),
       performance_(std::make_unique<TPerformancePage>(*this)),
       backlight_(std::make_unique<TBacklightPage>(*this, *picture_)),
       assignment_(std::make_unique<TAssignmentPage>(*this))
@@ -182,8 +182,7 @@ void TKeyboardPages::OnPageShown(int page)
 
 void TKeyboardPages::LockControls(bool lock)
 {
-    if (host_.setUiEnabled)
-        host_.setUiEnabled(!lock);
+    main_.SetUiEnabled(!lock);
 }
 
 // --- the system key repeat ---
@@ -227,11 +226,10 @@ void TKeyboardPages::RestoreRepeatSettings()
 
 void TKeyboardPages::PostDeviceAction(int wParam)
 {
-    if (host_.postDeviceAction)
-        host_.postDeviceAction(wParam);
+    main_.PostDeviceAction(wParam);
 }
 
-bool TKeyboardPages::IsMainWindowVisible() const { return host_.isMainWindowVisible && host_.isMainWindowVisible(); }
+bool TKeyboardPages::IsMainWindowVisible() const { return main_.IsWindowVisible(); }
 
 bool TKeyboardPages::CanRefreshPictureNow() const
 {
@@ -241,5 +239,10 @@ bool TKeyboardPages::CanRefreshPictureNow() const
         device_.SnapshotTimer().stop();
         return false;
     }
-    return picture_->Skin() && host_.isShowingKeyboard && host_.isShowingKeyboard();
+    return picture_->Skin() && main_.IsShowing(&device_);
+}
+
+void TKeyboardPages::PlaceOnElement(TSkin* page, const QString& element, QWidget* control) const
+{
+    main_.PlaceOnElement(page, element, control, false, 0xFFFFFF, IMainWindow::kElementColours);
 }

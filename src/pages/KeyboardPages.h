@@ -8,6 +8,7 @@
 // is a class of its own.
 #include "dialogs/ColourField.h"
 #include "keyboard/KeyboardWindowSide.h"
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <functional>
@@ -26,35 +27,13 @@ struct DeviceSettings;
 struct ProfileChange;
 struct ProfileRecord;
 
-// What the pages need from the main window.
-struct KeyboardPagesHost {
-    std::function<void(bool enabled)> setUiEnabled;
-    std::function<bool()> isMainWindowVisible;
-    // The main window's current device is this keyboard (shown or not).
-    std::function<bool()> isCurrentDevice;
-    // The main window shows this keyboard, visible, not minimised, active.
-    std::function<bool()> isShowingKeyboard;
-    std::function<void(int wParam)> postDeviceAction;
-    // The main window's shared edit box for trying out the key repeat (made
-    // on first use), and laying a control over a page element.
-    std::function<QWidget*()> repeatTestEdit;
-    std::function<bool(TSkin* page, const QString& element, QWidget* control)> placeOnElement;
-    // Opens the assignment menu at an element; the callback gets the chosen
-    // item's tag (a KeyFunctionItem pointer).
-    std::function<void(TSkin* page, const QString& element, const std::function<void(intptr_t)>& chosen)>
-        popupAssignmentMenu;
-    // The main window's number edit for red (0), green (1) or blue (2) of the
-    // colour preview (made on first use).
-    std::function<QLineEdit*(int channel)> colourEdit;
-};
-
 class TKeyboardPages : public IKeyboardWindowSide {
 public:
     static constexpr int kPerformancePage = 0;
     static constexpr int kBacklightPage = 1;
     static constexpr int kAssignmentPage = 2;
 
-    TKeyboardPages(TClassDevice5172& device, KeyboardPagesHost host);
+    TKeyboardPages(TClassDevice5172& device, IMainWindow& main);
     ~TKeyboardPages() override;
 
     void LockControls(bool lock) override;
@@ -102,7 +81,9 @@ public:
 
     // What the pages share.
     TClassDevice5172& Device() const { return device_; }
-    const KeyboardPagesHost& Host() const { return host_; }
+    IMainWindow& Main() const { return main_; }
+    // In white on the element's own background, as the main window's overlay controls are.
+    void PlaceOnElement(TSkin* page, const QString& element, QWidget* control) const;
     ProfileRecord* SelectedRecord() const;
     ProfileEdits& Edits() const;
 
@@ -118,7 +99,7 @@ private:
     void SetWindowsRepeatSpeed(int value, bool persistent);
 
     TClassDevice5172& device_;
-    KeyboardPagesHost host_;
+    IMainWindow& main_;
     std::unique_ptr<TKeyboardPicture> picture_;
     std::unique_ptr<TPerformancePage> performance_;
     std::unique_ptr<TBacklightPage> backlight_;

@@ -12,7 +12,7 @@
 using namespace page_looks;
 
 TPerformancePage::TPerformancePage(TKeyboardPages& pages)
-    : pages_(pages), device_(pages.Device()), host_(pages.Host())
+    : pages_(pages), device_(pages.Device()), main_(pages.Main())
 {
 }
 
@@ -89,10 +89,10 @@ void TPerformancePage::OnClick(TSkin* page, const QString& name)
 
 void TPerformancePage::PlaceRepeatTestEdit()
 {
-    QWidget* edit = host_.repeatTestEdit ? host_.repeatTestEdit() : nullptr;
-    if (!edit || !host_.placeOnElement)
+    QWidget* edit = main_.RepeatTestEdit();
+    if (!edit)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(edit))
         line->clear();
-    host_.placeOnElement(Page(), QStringLiteral("Repeat Delay Test"), edit);
+    pages_.PlaceOnElement(Page(), QStringLiteral("Repeat Delay Test"), edit);
 }

@@ -5,7 +5,7 @@
 
 class TClassDevice5172;
 class TKeyboardPages;
-struct KeyboardPagesHost;
+class IMainWindow;
 struct ProfileRecord;
 
 class TPerformancePage {
@@ -24,5 +24,5 @@ private:
 
     TKeyboardPages& pages_;
     TClassDevice5172& device_;
-    const KeyboardPagesHost& host_;
+    IMainWindow& main_;
 };

@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,19 +18,8 @@ constexpr int kTextWarning = 136;
 constexpr int kTextOk = 80;
 constexpr int kTextCancel = 82;
 
-MessageBoxHooks boxHooks;
 std::function<void(TFormHint*)> testHook;
-
-QRect PlacementArea()
-{
-    if (boxHooks.mainWindowRect) {
-        const QRect area = boxHooks.mainWindowRect();
-        if (!area.isEmpty())
-            return area;
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect();
-}
+QPointer<TFormHint> currentBox;
 
 bool NoDisplay()
 {
@@ -40,18 +28,15 @@ bool NoDisplay()
 
 } // namespace
 
-void SetMessageBoxHooks(MessageBoxHooks hooks)
-{
-    boxHooks = std::move(hooks);
-}
-
 void SetMessageBoxTestHook(std::function<void(TFormHint*)> hook)
 {
     testHook = std::move(hook);
 }
 
-TFormHint::TFormHint(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormHint::TFormHint(IMainWindow* main, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), main_(main)
 {
+    currentBox = this;
     setModal(true);
     resize(215, 188);
     Image1 = new TSkinImage(this);
@@ -117,15 +102,15 @@ void TFormHint::StyleElements(const QString& message, const QString& title, cons
 int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)
 {
     NoteDialogOpen(true);
-    if (boxHooks.hideOverlayControls)
-        boxHooks.hideOverlayControls();
+    if (main_)
+        main_->HideOverlayControls();
     page_.reset();
     int result = MESSAGE_CANCEL;
     page_ = CreateSkin(skinDir, skinFile, this, Image1, [this](TSkin* p, TSkinButton* b) { OnSkinClick(p, b); }, 0, 0,
                        0, 0);
     if (page_) {
         StackOverActiveWindow(this);
-        PlaceWindow(page_.get(), PlacementArea(), true, kWhite);
+        PlaceWindow(page_.get(), CentringArea(main_), true, kWhite);
         StyleElements(message, title, note);
         RefreshButtons(page_.get(), QString(), false);
         if (testHook) {
@@ -150,10 +135,9 @@ int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, c
 
 TFormHint* MessageBoxForm()
 {
-    static QPointer<TFormHint> form;
-    if (!form)
-        form = new TFormHint(); // a top-level window living until the program ends
-    return form;
+    if (!currentBox)
+        new TFormHint(nullptr); // a top-level window living until the program ends
+    return currentBox;
 }
 
 int ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)

@@ -1,6 +1,7 @@
 #pragma once
 // The skinned message box: one modal, borderless window that shows questions
 // and notices. The skin file decides its look and which buttons exist.
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ constexpr int MESSAGE_CANCEL = 2;
 class TFormHint : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormHint(QWidget* parent = nullptr);
+    // `main` may be null: the box is then centred on the primary screen.
+    explicit TFormHint(IMainWindow* main, QWidget* parent = nullptr);
     ~TFormHint() override;
 
     // 1 when the user chose "Ok", otherwise 2 (also when the skin fails to load).
@@ -34,16 +36,9 @@ private:
     void OnSkinClick(TSkin* page, TSkinButton* button);
     void StyleElements(const QString& message, const QString& title, const QString& note);
 
+    IMainWindow* main_;
     TSkinPtr page_;
 };
-
-// What the box needs from the main window; unset hooks are skipped (the box
-// is then centred on the primary screen).
-struct MessageBoxHooks {
-    std::function<void()> hideOverlayControls;
-    std::function<QRect()> mainWindowRect;
-};
-void SetMessageBoxHooks(MessageBoxHooks hooks);
 
 // Tests answer boxes through this hook: it runs once the box is up, inside its
 // modal loop, and must close it (by clicking an element or calling done()).
@@ -52,6 +47,7 @@ void SetMessageBoxHooks(MessageBoxHooks hooks);
 // never blocks.
 void SetMessageBoxTestHook(std::function<void(TFormHint*)> hook);
 
-// The process-wide box, created on first use (or by start-up).
+// The process-wide box: the one the main window made, or one without a main
+// window made on first use.
 TFormHint* MessageBoxForm();
 int ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note);

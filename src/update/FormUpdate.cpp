@@ -25,6 +25,7 @@ const QString kBrowse = QStringLiteral("Borwse");
 const QStringList kCloseButtons = {QStringLiteral("Close"), QStringLiteral("Exit")};
 
 std::function<void(TFormUpdate*)> testHook;
+QPointer<TFormUpdate> currentForm;
 
 QString RowName(int row) { return QStringLiteral("DeviceSel%1").arg(row + 1); }
 
@@ -42,9 +43,10 @@ bool IsPending(const TClassDevice* device) { return device && device->firmwareUp
 
 void TFormUpdate::SetTestHook(std::function<void(TFormUpdate*)> hook) { testHook = std::move(hook); }
 
-TFormUpdate::TFormUpdate(QWidget* parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFormUpdate::TFormUpdate(IMainWindow* main, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), main_(main)
 {
+    currentForm = this;
     setModal(true);
     Image1 = new TSkinImage(this);
     Image2 = new TSkinImage(this);
@@ -103,8 +105,8 @@ bool TFormUpdate::CountPendingUpdates()
             device->firmwareUpdatePending = true;
         count += device->firmwareUpdatePending ? 1 : 0;
     }
-    if (hooks_.setPendingUpdateCount)
-        hooks_.setPendingUpdateCount(count);
+    if (main_)
+        main_->SetPendingUpdateCount(count);
     return true;
 }
 
@@ -125,8 +127,6 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     TimerInternalFwUpdateStart.stop();
     NoteDialogOpen(true);
     setProperty("tag", tag);
-    if (hooks_.setShellHookActive)
-        hooks_.setShellHookActive(false);
     progressShown_ = false;
     closePending_ = false;
     builtInMode_ = builtIn;
@@ -139,7 +139,7 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     progressPage_ = CreateSkin(skinDir, kProgressSkin, this, Image2, onClick, 0, 0, 0, 0);
     int result = kResultCancel;
     if (listPage_ && progressPage_) {
-        const QString font = hooks_.mainFontName ? hooks_.mainFontName() : QString();
+        const QString font = main_ ? main_->FontName() : QString();
         if (!font.isEmpty()) {
             SetSkinFont(listPage_.get(), font, 0, false);
             SetSkinFont(progressPage_.get(), font, 0, false);
@@ -173,8 +173,6 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     progressPage_.reset();
     // What ran here may have changed what is pending.
     CountPendingUpdates();
-    if (hooks_.setShellHookActive)
-        hooks_.setShellHookActive(true);
     NoteDialogOpen(false);
     return result;
 }
@@ -199,7 +197,7 @@ void TFormUpdate::OnSkinClick(TSkin*, TSkinButton* button)
 void TFormUpdate::BuildListPage()
 {
     TSkin* page = listPage_.get();
-    PlaceWindow(page, hooks_.mainWindowRect ? hooks_.mainWindowRect() : QRect(), true, kWhite);
+    PlaceWindow(page, CentringArea(main_), true, kWhite);
     SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), TitleStyle());
     const auto styleButton = [page](const QString& name, int text) {
         SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
@@ -262,8 +260,7 @@ void TFormUpdate::ShowListPage()
 
 TFormUpdate* FormUpdate()
 {
-    static QPointer<TFormUpdate> form;
-    if (!form)
-        form = new TFormUpdate(); // a top-level window living until the program ends
-    return form;
+    if (!currentForm)
+        new TFormUpdate(nullptr); // a top-level window living until the program ends
+    return currentForm;
 }

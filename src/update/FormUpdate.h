@@ -3,6 +3,7 @@
 // list of pending firmware updates (one selection box per device) and the
 // progress page on which an update runs. It also counts pending updates and
 // writes the summary the main window shows on "Update Tool".
+#include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 
 #include <QDialog>
@@ -16,31 +17,15 @@ class QLineEdit;
 class TClassDevice;
 class TSkinImage;
 
-// What the window needs from the main window; installed once at start-up.
-struct UpdateWindowHooks {
-    // The main window's firmware update run: -1 nothing chosen, 0 ran, 1 error or declined.
-    std::function<int(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, bool confirmOffered, bool useOffered,
-                      const QString& progressElement, const QString& stateElement)>
-        runFirmwareUpdate;
-    std::function<void(TSkin* sink, const QString& stateElement, const QString& progressElement)> setProgressSink;
-    std::function<void()> clearProgressSink;
-    std::function<void(int count)> setPendingUpdateCount;
-    std::function<QRect()> mainWindowRect;
-    std::function<QString()> mainFontName;
-    std::function<bool(TSkin* page, const QString& element, QWidget* control, bool focus)> placeControlOnElement;
-    std::function<void(bool active)> setShellHookActive;
-};
-
 class TFormUpdate : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kRowCount = 10;
     static constexpr int kResultCancel = 2;
 
-    explicit TFormUpdate(QWidget* parent = nullptr);
+    // `main` may be null: the window is then centred on the primary screen and runs nothing.
+    explicit TFormUpdate(IMainWindow* main, QWidget* parent = nullptr);
     ~TFormUpdate() override;
-
-    void SetHooks(UpdateWindowHooks hooks) { hooks_ = std::move(hooks); }
 
     // "Update Tool" (builtIn false) and "Update Button" (builtIn true).
     int ShowUpdateWindow(int tag, bool builtIn);
@@ -84,7 +69,7 @@ private:
     // Carries out a CloseWindow that came during the run; true when it did.
     bool ClosedAfterRun();
 
-    UpdateWindowHooks hooks_;
+    IMainWindow* main_;
     TSkinImage* Image1 = nullptr; // list page
     TSkinImage* Image2 = nullptr; // progress page
     QLineEdit* EditLocalFirmwareName = nullptr;
@@ -101,5 +86,6 @@ private:
     bool closePending_ = false; // CloseWindow during a run
 };
 
-// The process-wide update window, created by start-up after the others.
+// The process-wide update window: the one the main window made, or one
+// without a main window made on first use.
 TFormUpdate* FormUpdate();

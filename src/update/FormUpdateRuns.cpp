@@ -52,7 +52,7 @@ void TFormUpdate::ShowProgressPage()
 {
     TSkin* page = progressPage_.get();
     progressShown_ = true;
-    PlaceWindow(page, hooks_.mainWindowRect ? hooks_.mainWindowRect() : QRect(), true, kWhite);
+    PlaceWindow(page, CentringArea(main_), true, kWhite);
     SetButtonText(page, kTitle, GetText(kTextUpdateTitle));
     SetButtonText(page, kFileName, QString());
     SetButtonEnabled(page, kCloseButtons, localFileMode_);
@@ -65,8 +65,9 @@ void TFormUpdate::ShowProgressPage()
     TimerHighLightMsg.start();
     EditLocalFirmwareName->clear();
     EditLocalFirmwareName->setCursorPosition(0);
-    if (hooks_.placeControlOnElement)
-        hooks_.placeControlOnElement(page, kPathElement, EditLocalFirmwareName, true);
+    if (main_)
+        main_->PlaceOnElement(page, kPathElement, EditLocalFirmwareName, true, IMainWindow::kElementColours,
+                              IMainWindow::kElementColours);
     EditLocalFirmwareName->setTextMargins(6, 0, 6, 0); // off the field's frame
 }
 
@@ -74,13 +75,13 @@ void TFormUpdate::SetCloseEnabled(bool enabled) { SetButtonEnabled(progressPage_
 
 void TFormUpdate::SinkToProgressPage()
 {
-    if (hooks_.setProgressSink)
-        hooks_.setProgressSink(progressPage_.get(), kState, kProgressBar);
+    if (main_)
+        main_->SetProgressSink(progressPage_.get(), kState, kProgressBar);
 }
 
 int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool useOffered)
 {
-    if (!hooks_.runFirmwareUpdate)
+    if (!main_)
         return -1;
     TSkin* page = progressPage_.get();
     // A refused file must not leave the last run's "successful" on the page.
@@ -88,8 +89,8 @@ int TFormUpdate::RunUpdateOn(TClassDevice* device, bool confirmOffered, bool use
     SetProgressRange(page, kProgressBar, 0, 100, 0);
     SetButtonEnabled(page, kProgressBar, true);
     runActive_ = true;
-    const int result = hooks_.runFirmwareUpdate(device, EditLocalFirmwareName, page, confirmOffered, useOffered,
-                                                kProgressBar, kState);
+    const int result = main_->RunFirmwareUpdate(device, EditLocalFirmwareName, page, confirmOffered, useOffered,
+                                               kProgressBar, kState);
     runActive_ = false;
     // The keyboard came back during the run, when counting was held off.
     CountPendingUpdates();
@@ -129,8 +130,8 @@ void TFormUpdate::UpdateRun()
     updateRunActive_ = false;
     CountPendingUpdates();
     SetCloseEnabled(true);
-    if (hooks_.clearProgressSink)
-        hooks_.clearProgressSink();
+    if (main_)
+        main_->ClearProgressSink();
     ClosedAfterRun();
 }
 

@@ -2,7 +2,15 @@
 // The main window built in-process over an emulated keyboard, in a temporary
 // program folder (config and instance lock there) with the built skin set;
 // clicks go to the main page's image control as real mouse events.
+#include "app/DesktopReach.h"
+#include "app/DeviceActions.h"
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
+#include "app/LightSyncSettings.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "texts/Language.h"
 #include "keyboard/ClassDevice5172.h"
 #include "keyboard/ProfileFiles.h"

@@ -57,8 +57,8 @@ TEST_F(EditorWindowTest, ProfileManagerRenamesAndTheMenuFollows)
     EXPECT_EQ(keyboard().Profiles().records[2].profileName.Text(), "Race & Win");
     EXPECT_EQ(QString::fromUtf16(keyboard().executablePaths[2].data()), "/opt/race/bin/race");
     EXPECT_EQ(Caption(page(), "Profile Select"), "Race & Win");
-    EXPECT_EQ(form->ProfileMenu()->actions().at(2)->text(), "Race && Win"); // shown as typed
-    EXPECT_EQ(form->ProfileMenu()->actions().at(0)->text(), "PROFILE1");
+    EXPECT_EQ(form->Tray().ProfileMenu()->actions().at(2)->text(), "Race && Win"); // shown as typed
+    EXPECT_EQ(form->Tray().ProfileMenu()->actions().at(0)->text(), "PROFILE1");
 }
 
 TEST_F(EditorWindowTest, MatchingIsOnTheWholePathInAnyCase)
@@ -94,11 +94,11 @@ TEST_F(EditorWindowTest, MatchingIsOnTheWholePathInAnyCase)
     }
     // The last switch wins.
     for (const ProfileSwitch& s : ProfileSwitchesFor("/opt/shared/tool"))
-        form->ProfileSwitch(s.device, s.profile);
+        form->Switching().Switch(s.device, s.profile);
     EXPECT_EQ(keyboard().selectedProfile, 3);
     // Out-of-range requests change nothing.
-    form->ProfileSwitch(0, 5);
-    form->ProfileSwitch(7, 1);
+    form->Switching().Switch(0, 5);
+    form->Switching().Switch(7, 1);
     EXPECT_EQ(keyboard().selectedProfile, 3);
 }
 
@@ -110,7 +110,7 @@ TEST_F(EditorWindowTest, NothingMatchesWithoutAnAttachedDevice)
     controller().Unplug(&emulator());
     form->HidCtrlDeviceChange();
     EXPECT_TRUE(ProfileSwitchesFor("/opt/three").empty());
-    EXPECT_FALSE(form->ForegroundWatcher()->IsWatching());
+    EXPECT_FALSE(form->Switching().Watcher()->IsWatching());
 }
 
 TEST_F(EditorWindowTest, StartingAStoredProgramSelectsItsProfileAndEndingItDoesNot)
@@ -120,18 +120,18 @@ TEST_F(EditorWindowTest, StartingAStoredProgramSelectsItsProfileAndEndingItDoesN
     const QString program = programs.path() + "/RaceGame";
     ASSERT_TRUE(QFile::copy("/bin/sleep", program));
     SetProfile(2, "Race", program.toUpper() == program ? program : program.toLower());
-    form->SelectProfileOn(0, -1);
-    ASSERT_TRUE(form->ForegroundWatcher()->IsWatching());
+    form->View().SelectProfileOn(0, -1);
+    ASSERT_TRUE(form->Switching().Watcher()->IsWatching());
 
     QProcess game;
     game.start(program, {"5"});
     ASSERT_TRUE(game.waitForStarted());
-    form->ForegroundWatcher()->ScanProcesses();
+    form->Switching().Watcher()->ScanProcesses();
     EXPECT_TRUE(PumpUntil([this] { return keyboard().selectedProfile == 2; }, std::chrono::seconds(2)));
-    form->SelectProfileOn(1, -1);
+    form->View().SelectProfileOn(1, -1);
     game.kill();
     game.waitForFinished();
-    form->ForegroundWatcher()->ScanProcesses();
+    form->Switching().Watcher()->ScanProcesses();
     QApplication::processEvents();
     EXPECT_EQ(keyboard().selectedProfile, 1);
 }
@@ -165,9 +165,9 @@ TEST_F(EditorWindowTest, AWindowlessProgramOrScriptRunningThreeSecondsSwitchesBy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetProfile(3, "Race", c.stored);
-        form->SelectProfileOn(0, -1);
-        form->ApplyChanges();
-        ASSERT_TRUE(form->ForegroundWatcher()->IsLooking());
+        form->View().SelectProfileOn(0, -1);
+        form->Actions().ApplyChanges();
+        ASSERT_TRUE(form->Switching().Watcher()->IsLooking());
         QProcess game;
         game.start(c.run, c.arguments);
         ASSERT_TRUE(game.waitForStarted());
@@ -182,7 +182,7 @@ TEST_F(EditorWindowTest, AWindowlessProgramOrScriptRunningThreeSecondsSwitchesBy
 TEST_F(EditorWindowTest, NothingIsLookedAtWhileNoProfileNamesAProgram)
 {
     Start();
-    TForegroundWatcher* watcher = form->ForegroundWatcher();
+    TForegroundWatcher* watcher = form->Switching().Watcher();
     ASSERT_TRUE(watcher->IsWatching());
     EXPECT_FALSE(watcher->IsLooking());
     SetProfile(1, "Tool", "/opt/tool");
@@ -198,7 +198,7 @@ TEST_F(EditorWindowTest, NothingIsLookedAtWhileNoProfileNamesAProgram)
 TEST_F(EditorWindowTest, SwitchingWaitsWhileADialogIsOpen)
 {
     Start();
-    TForegroundWatcher* watcher = form->ForegroundWatcher();
+    TForegroundWatcher* watcher = form->Switching().Watcher();
     ASSERT_TRUE(watcher->IsWatching());
     AnswerEditor([watcher](TFormEdit*) { EXPECT_FALSE(watcher->IsWatching()); });
     ASSERT_TRUE(Click("Profile Management"));
@@ -231,13 +231,13 @@ TEST_F(EditorWindowTest, LightSyncSaveIsStoredAndSurvivesARestart)
         ClickIn(f, "Ok");
     });
     ASSERT_TRUE(Click("Light Sync"));
-    EXPECT_EQ(form->StoredLightSync().effect, kSyncLightTrails);
-    EXPECT_EQ(form->StoredLightSync().colour, 0x0000FFu); // user colour 1, red
+    EXPECT_EQ(form->LightSync().Stored().effect, kSyncLightTrails);
+    EXPECT_EQ(form->LightSync().Stored().colour, 0x0000FFu); // user colour 1, red
 
     form.reset();
     Start();
-    EXPECT_EQ(form->StoredLightSync().effect, kSyncLightTrails);
-    EXPECT_EQ(form->StoredLightSync().colour, 0x0000FFu);
+    EXPECT_EQ(form->LightSync().Stored().effect, kSyncLightTrails);
+    EXPECT_EQ(form->LightSync().Stored().colour, 0x0000FFu);
 }
 
 } // namespace

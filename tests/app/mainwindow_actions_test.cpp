@@ -52,8 +52,8 @@ TEST_F(MainWindowTest, ApplyWritesOnlyTheBlocksThatDiffer)
     }
     EXPECT_TRUE(Writes(mark, kWriteSettingsMemory).empty());
     EXPECT_TRUE(emulator().StoredSumsValid());
-    EXPECT_EQ(form->UiDisableDepth(), 0); // the lock taken during the apply is released
-    EXPECT_TRUE(form->IsUiEnabled());
+    EXPECT_EQ(form->UiLock().Depth(), 0); // the lock taken during the apply is released
+    EXPECT_TRUE(form->UiLock().IsEnabled());
 }
 
 TEST_F(MainWindowTest, ResetGoesBackToTheSavedProfile)
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ProfileMenuSelectsTheChosenProfile)
     EXPECT_EQ(opened.topLeft(), form->MainImage()->mapToGlobal(QPoint(r.left + 1, r.bottom)));
     EXPECT_GE(opened.width(), r.width() - 19);
     EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE3");
-    const QList<QAction*> items = form->ProfileMenu()->actions();
+    const QList<QAction*> items = form->Tray().ProfileMenu()->actions();
     ASSERT_EQ(items.size(), 5);
     for (int j = 0; j < 5; ++j) {
         EXPECT_EQ(items[j]->text(), QString("PROFILE%1").arg(j + 1));
@@ -120,12 +120,12 @@ TEST_F(MainWindowTest, ExportThenImportRestoresTheProfile)
     record.profileName.SetAt(0, u'Q');
     keyboard().Profiles().RefreshSums();
     const QByteArray exported = RecordBytes(record);
-    ASSERT_TRUE(form->ExportProfileTo(file));
+    ASSERT_TRUE(form->Exchange().ExportProfileTo(file));
     EXPECT_EQ(QFileInfo(file).size(), qint64(sizeof(ProfileRecord)));
 
     record.deviceSettings.settings.effectSpeed ^= 3;
     record.profileName.SetAt(0, u'Z');
-    ASSERT_TRUE(form->ImportProfileFrom(file));
+    ASSERT_TRUE(form->Exchange().ImportProfileFrom(file));
     EXPECT_EQ(RecordBytes(record).left(int(sizeof record) - 2), exported.left(int(sizeof record) - 2));
 }
 
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, DamagedImportsChangeNothingAndOwnFilesAreNotExportTargets
     ProfileRecord& record = Selected(keyboard());
     const QByteArray before = RecordBytes(record);
     const QString good = dir.filePath("good.VX70LUM");
-    ASSERT_TRUE(form->ExportProfileTo(good));
+    ASSERT_TRUE(form->Exchange().ExportProfileTo(good));
     const QByteArray bytes = ReadWholeFile(good).value_or(QByteArray());
     ASSERT_EQ(bytes.size(), qsizetype(sizeof(ProfileRecord)));
 
@@ -150,10 +150,10 @@ TEST_F(MainWindowTest, DamagedImportsChangeNothingAndOwnFilesAreNotExportTargets
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString("%1.VX70LUM").arg(c.name));
         ASSERT_TRUE(WriteFileAtomic(path, c.content));
-        EXPECT_FALSE(form->ImportProfileFrom(path));
+        EXPECT_FALSE(form->Exchange().ImportProfileFrom(path));
         EXPECT_EQ(RecordBytes(record), before);
     }
-    EXPECT_FALSE(form->ImportProfileFrom(dir.filePath("missing.VX70LUM")));
+    EXPECT_FALSE(form->Exchange().ImportProfileFrom(dir.filePath("missing.VX70LUM")));
 
     // The program's own profile files, however the path is spelt.
     const QString own = ProfileFileName(0);
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, DamagedImportsChangeNothingAndOwnFilesAreNotExportTargets
     record.deviceSettings.settings.effectSpeed ^= 3;
     const QString roundabout = configDir + "../config/./Default1.VX70LUM";
     for (const QString& path : {own, roundabout}) {
-        EXPECT_FALSE(form->ExportProfileTo(path)) << path.toStdString();
+        EXPECT_FALSE(form->Exchange().ExportProfileTo(path)) << path.toStdString();
         EXPECT_EQ(ReadWholeFile(own).value_or(QByteArray()), ownBefore);
     }
 }
@@ -183,7 +183,7 @@ TEST_F(MainWindowTest, SendStringActionTypesIntoTheFocusedWindowAndBadMessagesDo
     target.setFocus();
     QApplication::processEvents();
 
-    const intptr_t handle = TForm1::GetMainWindowHandle();
+    const intptr_t handle = TDeviceActions::WindowHandle();
     struct Case {
         const char* name;
         uintptr_t wParam;
@@ -250,7 +250,7 @@ TEST_F(MainWindowTest, LaunchKeyStartsOnlyTheStoredProgramAndSaysWhyWhenItCannot
         notes.clear();
         store(c.path);
         QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
-                                                                        TForm1::GetMainWindowHandle()));
+                                                                        TDeviceActions::WindowHandle()));
         ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }, std::chrono::seconds(2)));
         EXPECT_EQ(messages, QStringList{GetText(c.text)});
         EXPECT_EQ(notes, QStringList{c.path});
@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, LaunchKeyStartsOnlyTheStoredProgramAndSaysWhyWhenItCannot
     messages.clear();
     store(program);
     QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
-                                                                    TForm1::GetMainWindowHandle()));
+                                                                    TDeviceActions::WindowHandle()));
     EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(5)));
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -287,14 +287,14 @@ TEST_F(MainWindowTest, LaunchKeyWithADesktopLauncherRunsItsExecLine)
                                               marker.toUtf8() + "\" %U\n"));
     active.launchPaths[key].SetText(launcher);
     QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
-                                                                    TForm1::GetMainWindowHandle()));
+                                                                    TDeviceActions::WindowHandle()));
     EXPECT_TRUE(PumpUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(5)));
     EXPECT_TRUE(messages.isEmpty());
 
     // A launcher without a command says the program cannot run.
     ASSERT_TRUE(WriteFileAtomic(launcher, QByteArray("[Desktop Entry]\nType=Application\nName=x\n")));
     QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
-                                                                    TForm1::GetMainWindowHandle()));
+                                                                    TDeviceActions::WindowHandle()));
     ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }, std::chrono::seconds(2)));
     EXPECT_EQ(messages, QStringList{GetText(kTextLaunchNotExecutable)});
 }

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, ShowsTheAttachedKeyboardWithItsVersionsTabsAndProfile)
     // One device: no navigation.
     for (const char* name : {"Next Device Page", "Prev Device Page", "Device Select Popup"})
         EXPECT_FALSE(IsButtonEnabled(page(), name)) << name;
-    EXPECT_TRUE(form->IsConfigEnabled());
+    EXPECT_TRUE(form->Tray().IsConfigEnabled());
 }
 
 TEST_F(MainWindowTest, TabsSwitchThePageAndItsCaption)
@@ -110,8 +110,8 @@ TEST_F(MainWindowTest, HideStaysInTheTrayUntilConfigIsChosen)
     ASSERT_TRUE(PumpUntil([this] { return keyboard().ready; }, std::chrono::seconds(3)));
     WaitPumping(100);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->IsConfigEnabled());
-    form->TrayConfigClick();
+    EXPECT_TRUE(form->Tray().IsConfigEnabled());
+    form->Tray().ConfigClick();
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -121,19 +121,19 @@ TEST_F(MainWindowTest, UnplugHidesTheWindowAndReplugAttachesAgain)
     const int serial = keyboard().attachSerial;
     controller().Unplug(&emulator());
     ASSERT_TRUE(PumpUntil([this] { return !form->isVisible(); }, std::chrono::seconds(3)));
-    EXPECT_FALSE(form->IsConfigEnabled());
+    EXPECT_FALSE(form->Tray().IsConfigEnabled());
     EXPECT_FALSE(keyboard().IsConnected());
     // A double-click on the tray icon does nothing without a keyboard.
-    form->TrayDoubleClick();
+    form->Tray().DoubleClick();
     EXPECT_FALSE(form->isVisible());
 
     controller().PlugIn(&emulator());
-    ASSERT_TRUE(PumpUntil([this] { return keyboard().IsConnected() && form->IsConfigEnabled(); },
+    ASSERT_TRUE(PumpUntil([this] { return keyboard().IsConnected() && form->Tray().IsConfigEnabled(); },
                           std::chrono::seconds(3)));
     EXPECT_EQ(keyboard().attachSerial, serial + 1);
     // Only the first attach after start opens the window; later ones wait for Config.
     EXPECT_FALSE(form->isVisible());
-    form->TrayDoubleClick();
+    form->Tray().DoubleClick();
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -167,11 +167,11 @@ TEST_F(MainWindowTest, UnplugDuringARecordingClosesTheMacroWindowAndEndsTheTap)
 TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
 {
     Start();
-    QMenu* menu = form->GetKeyFunctionMenu();
+    QMenu* menu = form->Tray().KeyFunctionMenu();
     ASSERT_TRUE(menu);
     CloseNextPopup();
     bool called = false;
-    form->PopupMenuWithCallback(menu, page(), "Profile Select", false, [&called](intptr_t) { called = true; });
+    form->Tray().PopupWithCallback(menu, page(), "Profile Select", false, form->View().CurrentDevice(), [&called](intptr_t) { called = true; });
     EXPECT_FALSE(called);
     for (QAction* action : menu->actions()) {
         const QString name = action->objectName();
@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, KeyFunctionMenuOffersNoMouseItemsForTheKeyboard)
 TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
 {
     Start();
-    ASSERT_EQ(form->LanguageMenu()->actions().size(), 3);
+    ASSERT_EQ(form->Tray().LanguageMenu()->actions().size(), 3);
     ChooseInNextMenu(2); // Traditional Chinese
     ASSERT_TRUE(Click("Language"));
     EXPECT_EQ(LanguageSetting(), 2);
@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
     auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
     ASSERT_TRUE(pages);
     EXPECT_EQ(Caption(pages->Page(TKeyboardPages::kAssignmentPage), "Macro Button Caption"), GetText(116));
-    EXPECT_EQ(form->TrayMenu()->actions().last()->text(), GetText(6));
+    EXPECT_EQ(form->Tray().TrayMenu()->actions().last()->text(), GetText(6));
 }
 
 TEST_F(MainWindowTest, LanguageMenuMarksTheLanguageShown)
@@ -237,9 +237,9 @@ TEST_F(MainWindowTest, WindowButtonsOnlyHideTheWindowAndTrayExitEndsTheProgram)
         ASSERT_TRUE(Click(button));
         EXPECT_FALSE(form->isVisible());
         EXPECT_FALSE(IsTerminating());
-        EXPECT_TRUE(form->IsConfigEnabled()); // still in the tray
+        EXPECT_TRUE(form->Tray().IsConfigEnabled()); // still in the tray
     }
-    form->TrayExitClick();
+    form->Tray().ExitClick();
     EXPECT_EQ(form->tag, 1);
     EXPECT_TRUE(IsTerminating());
 }
@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, ColourControlsLieOverTheBacklightPageAgainWhenTheWindowCo
     // Placed while the window was away, they still leave with the page.
     ASSERT_TRUE(Click("Page2"));
     ASSERT_TRUE(Click("Cancel"));
-    form->ShowDevicePage(0);
+    form->View().ShowDevicePage(0);
     form->ShowMainWindow(true, false);
     int visibleEdits = 0;
     for (QLineEdit* edit : form->findChildren<QLineEdit*>())

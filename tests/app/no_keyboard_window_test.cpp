@@ -22,7 +22,7 @@ protected:
         form->PostCreateStart();
         ASSERT_TRUE(PumpUntil([this] { return notice() && notice()->isVisible(); }, std::chrono::seconds(5)));
     }
-    TNoKeyboardWindow* notice() const { return form->NoKeyboardWindow(); }
+    TNoKeyboardWindow* notice() const { return form->Reach().NoKeyboardWindow(); }
     bool ClickNotice(const char* name)
     {
         QApplication::setActiveWindow(notice());

@@ -31,7 +31,6 @@ protected:
     {
         SetFormEditTestHook(nullptr);
         TFormUpdate::SetTestHook(nullptr);
-        FormUpdate()->SetHooks({});
         MainWindowTest::TearDown();
     }
 

@@ -235,7 +235,7 @@ TEST_F(BusTest, PropertiesChangedFollowsTheWindowTheProgramAndTheKeyboard)
     EXPECT_EQ(heard.Latest("ActiveProfile").toUInt(), 3u);
 
     // Switching by the program in front.
-    form->ProfileSwitch(0, 4);
+    form->Switching().Switch(0, 4);
     ASSERT_TRUE(PumpUntil([&] { return heard.Latest("ActiveProfile").toUInt() == 5u; }, std::chrono::seconds(3)));
 
     // The keyboard: unplugged and back.
@@ -262,7 +262,7 @@ TEST_F(BusTest, ScreenLockTurnsTheLightsOffOnlyWhenTheTrayItemIsOn)
         SCOPED_TRACE(interface);
         ASSERT_TRUE(client->registerService(interface));
         if (item->isChecked())
-            ClickTrayItem(form->TrayMenu(), item);
+            ClickTrayItem(form->Tray().TrayMenu(), item);
         ASSERT_FALSE(item->isChecked());
         EmitScreenSaverActive(*client, interface, true);
         Settle();
@@ -270,7 +270,7 @@ TEST_F(BusTest, ScreenLockTurnsTheLightsOffOnlyWhenTheTrayItemIsOn)
         EmitScreenSaverActive(*client, interface, false);
         Settle();
 
-        ClickTrayItem(form->TrayMenu(), item);
+        ClickTrayItem(form->Tray().TrayMenu(), item);
         ASSERT_TRUE(item->isChecked());
         EXPECT_EQ(ReadIniNumber(configDir + "config_main.ini", "Setting", "LightsOffWhenLocked", -1, false), 1);
         const size_t from = emulator().Traffic().size();
@@ -285,7 +285,7 @@ TEST_F(BusTest, ScreenLockTurnsTheLightsOffOnlyWhenTheTrayItemIsOn)
         EXPECT_EQ(keyboard().Profiles().records[size_t(keyboard().activeProfile)].deviceSettings.settings.brightness, stored);
         ASSERT_TRUE(client->unregisterService(interface));
     }
-    ClickTrayItem(form->TrayMenu(), item);
+    ClickTrayItem(form->Tray().TrayMenu(), item);
     EXPECT_EQ(ReadIniNumber(configDir + "config_main.ini", "Setting", "LightsOffWhenLocked", -1, false), 0);
 }
 
@@ -300,24 +300,24 @@ TEST_F(BusTest, TrayItemsActivateProfilesAndTurnTheLightsOff)
         EXPECT_EQ(profiles[j]->text(), QString("PROFILE%1").arg(j + 1));
     EXPECT_TRUE(profiles[keyboard().activeProfile]->isChecked());
 
-    ClickTrayItem(form->TrayMenu(), profiles[1]);
+    ClickTrayItem(form->Tray().TrayMenu(), profiles[1]);
     EXPECT_EQ(keyboard().activeProfile, 1);
     ASSERT_TRUE(PumpUntil([&] { return profiles[1]->isChecked(); }, std::chrono::seconds(3)));
     EXPECT_EQ(Caption(page(), "Profile Select"), "PROFILE2");
 
     const int stored = StoredBrightness(emulator());
     QAction* lightsOff = form->Tray().LightsOffItem();
-    ClickTrayItem(form->TrayMenu(), lightsOff);
+    ClickTrayItem(form->Tray().TrayMenu(), lightsOff);
     EXPECT_EQ(ShownBrightness(emulator()), 0);
     EXPECT_EQ(StoredBrightness(emulator()), stored);
     ASSERT_TRUE(PumpUntil([&] { return lightsOff->isChecked(); }, std::chrono::seconds(3)));
-    ClickTrayItem(form->TrayMenu(), lightsOff);
+    ClickTrayItem(form->Tray().TrayMenu(), lightsOff);
     EXPECT_EQ(ShownBrightness(emulator()), stored);
     ASSERT_TRUE(PumpUntil([&] { return !lightsOff->isChecked(); }, std::chrono::seconds(3)));
 
     // Refused (an update runs): the click changes nothing and its mark goes back.
     SetFirmwareUpdateRunning(true, &keyboard());
-    ClickTrayItem(form->TrayMenu(), profiles[3]);
+    ClickTrayItem(form->Tray().TrayMenu(), profiles[3]);
     SetFirmwareUpdateRunning(false, nullptr);
     EXPECT_EQ(keyboard().activeProfile, 1);
     EXPECT_TRUE(profiles[1]->isChecked());

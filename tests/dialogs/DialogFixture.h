@@ -3,6 +3,7 @@
 // events from inside its modal loop.
 #include "dialogs/FormEdit.h"
 #include "skin/SkinImage.h"
+#include "support/FakeMainWindow.h"
 #include "texts/Language.h"
 #include "util/ProcessState.h"
 
@@ -94,12 +95,18 @@ protected:
     void TearDown() override
     {
         SetFormEditTestHook(nullptr);
-        SetEditorHooks({});
+        linked.reset();
+        FormEdit()->SetProgramChooser(nullptr);
         ResetLanguageState();
         SetProgramFolders(QString(), QString(), QString());
     }
 
+    // From here on FormEdit() is an editor window handed `main`, until the test ends.
+    void LinkMain() { linked = std::make_unique<TFormEdit>(&main); }
+
     QTemporaryDir dir;
+    FakeMainWindow main;
+    std::unique_ptr<TFormEdit> linked;
 };
 
 } // namespace dialogtest

@@ -95,14 +95,13 @@ TEST_F(ProfileManagerTest, CancelLeavesTheBlockButApplyHasAlreadyCopiedIt)
     ProfileExchangeBlock block = SampleBlock();
     int applied = 0;
     QString appliedName;
-    EditorHooks hooks;
-    hooks.runProfileManager = [&](int mode) {
+    main.runProfileExchange = [&](int mode) {
         EXPECT_EQ(mode, 1);
         ++applied;
         appliedName = Units(block.names[1]);
         return block.selected;
     };
-    SetEditorHooks(hooks);
+    LinkMain();
     EXPECT_EQ(Run(block, [](TFormEdit* f) {
         TypeInto(f->NameEdit(), "Applied");
         ClickElement(f, "Profile Apply");
@@ -118,16 +117,15 @@ TEST_F(ProfileManagerTest, ImportRefillsFromTheDeviceAndExportUsesTheSelectedPro
 {
     ProfileExchangeBlock block = SampleBlock();
     std::vector<std::string> calls;
-    EditorHooks hooks;
-    hooks.importProfile = [&](int profile) {
+    main.importProfile = [&](int profile) {
         calls.push_back("import " + std::to_string(profile));
         return true;
     };
-    hooks.exportProfile = [&](int profile) {
+    main.exportProfile = [&](int profile) {
         calls.push_back("export " + std::to_string(profile));
         return true;
     };
-    hooks.runProfileManager = [&](int mode) {
+    main.runProfileExchange = [&](int mode) {
         calls.push_back("exchange " + std::to_string(mode));
         if (mode == -1) { // the device now holds the imported profile
             SetUnits(block.names[3], kExchangeNameUnits, "Imported");
@@ -135,7 +133,7 @@ TEST_F(ProfileManagerTest, ImportRefillsFromTheDeviceAndExportUsesTheSelectedPro
         }
         return 0;
     };
-    SetEditorHooks(hooks);
+    LinkMain();
     Run(block, [](TFormEdit* f) {
         ClickElement(f, "Profile4");
         ClickElement(f, "Import");
@@ -150,12 +148,10 @@ TEST_F(ProfileManagerTest, ImportRefillsFromTheDeviceAndExportUsesTheSelectedPro
 TEST_F(ProfileManagerTest, BrowsePutsTheChosenProgramOnTheSelectedProfile)
 {
     ProfileExchangeBlock block = SampleBlock();
-    EditorHooks hooks;
-    hooks.chooseProgram = [](const QString& start) {
+    FormEdit()->SetProgramChooser([](const QString& start) {
         EXPECT_EQ(start, "/usr/games/two");
         return QStringLiteral("/usr/games/picked");
-    };
-    SetEditorHooks(hooks);
+    });
     EXPECT_EQ(Run(block, [](TFormEdit* f) {
         ClickElement(f, "browser");
         ClickElement(f, "Ok");
@@ -167,9 +163,8 @@ TEST_F(ProfileManagerTest, PausesProfileSwitchingWhileOpen)
 {
     ProfileExchangeBlock block = SampleBlock();
     std::vector<bool> switching;
-    EditorHooks hooks;
-    hooks.setShellHookActive = [&](bool active) { switching.push_back(active); };
-    SetEditorHooks(hooks);
+    main.setProfileSwitching = [&](bool active) { switching.push_back(active); };
+    LinkMain();
     Run(block, [&](TFormEdit*) { EXPECT_EQ(switching, std::vector<bool>{false}); });
     EXPECT_EQ(switching, (std::vector<bool>{false, true}));
 }

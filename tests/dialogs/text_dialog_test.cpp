@@ -77,12 +77,10 @@ TEST_F(TextDialogTest, EditsCommitAndRestoreAsTheUserExpects)
 TEST_F(TextDialogTest, BrowseTakesTheChosenProgramAndStartsAtTheText)
 {
     QString startedAt;
-    EditorHooks hooks;
-    hooks.chooseProgram = [&](const QString& start) {
+    FormEdit()->SetProgramChooser([&](const QString& start) {
         startedAt = start;
         return QStringLiteral("/usr/games/chosen");
-    };
-    SetEditorHooks(hooks);
+    });
     Answer([](TFormEdit* f) {
         ClickElement(f, "browser");
         Press(f->PathEdit(), Qt::Key_Escape); // the choice was committed at once

@@ -5,6 +5,7 @@
 #include "keyboard/device5172_fixture.h"
 #include "keyboard/KeyFunctionMenu.h"
 #include "pages/KeyboardPages.h"
+#include "support/FakeMainWindow.h"
 #include "skin/SkinImage.h"
 
 #include <QApplication>
@@ -19,17 +20,16 @@ protected:
         Device5172Test::SetUp();
         const QString root = dir.path() + '/';
         SetProgramFolders(root, QStringLiteral(VX_BIN_DIR "/skins/"), root + "config/");
-        KeyboardPagesHost host;
-        host.isMainWindowVisible = [this] { return form.isVisible(); };
-        host.isCurrentDevice = [] { return true; };
-        host.popupAssignmentMenu = [this](TSkin*, const QString& element, const std::function<void(intptr_t)>& chosen) {
+        main.isWindowVisible = [this] { return form.isVisible(); };
+        main.currentDevice = device.get();
+        main.popupKeyFunctionMenu = [this](TSkin*, const QString& element, const std::function<void(intptr_t)>& chosen) {
             menuOpenedAt = element;
             if (chosenItem)
                 chosen(reinterpret_cast<intptr_t>(chosenItem));
         };
-        host.colourEdit = [this](int channel) -> QLineEdit* { return &edits[channel]; };
+        main.colourEdit = [this](int channel) -> QLineEdit* { return &edits[channel]; };
         // Laid over the element as the main window does.
-        host.placeOnElement = [](TSkin* page, const QString& element, QWidget* control) {
+        main.placeOnElement = [](TSkin* page, const QString& element, QWidget* control, bool) {
             const TSkinButton* place = FindButton(page, element);
             if (!place) {
                 control->hide();
@@ -40,7 +40,7 @@ protected:
             control->show();
             return true;
         };
-        pages = std::make_unique<TKeyboardPages>(*device, std::move(host));
+        pages = std::make_unique<TKeyboardPages>(*device, main);
         device->SetWindowSide(pages.get());
         form.resize(1000, 700);
         ASSERT_EQ(device->BuildPages(skinDir, &form, 0, 0), 7);
@@ -99,6 +99,7 @@ protected:
         return last;
     }
 
+    FakeMainWindow main;
     std::unique_ptr<TKeyboardPages> pages;
     QWidget form;
     QLineEdit edits[3];

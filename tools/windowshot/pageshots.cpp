@@ -3,7 +3,15 @@
 // per-key colour pattern and a fixed side light), so that two builds can be
 // compared pixel for pixel:
 //   pageshots <out folder> <config folder>
+#include "app/DesktopReach.h"
+#include "app/DeviceActions.h"
+#include "app/DeviceView.h"
+#include "app/KeepAlive.h"
+#include "app/LightSyncSettings.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
+#include "app/ProfileSwitching.h"
+#include "app/WindowServices.h"
 #include "app/StartOptions.h"
 #include "app/UpdateWindowLink.h"
 #include "dialogs/FormEdit.h"
@@ -163,7 +171,7 @@ int main(int argc, char** argv)
     StillLighting();
     auto* pages = dynamic_cast<TKeyboardPages*>(Keyboard()->WindowSide());
     for (int page : {TKeyboardPages::kPerformancePage, TKeyboardPages::kAssignmentPage, TKeyboardPages::kBacklightPage}) {
-        form.ShowDevicePage(page);
+        form.View().ShowDevicePage(page);
         WaitPumping(400);
         Save(form.grab(), QStringLiteral("page%1").arg(page));
     }
@@ -177,8 +185,8 @@ int main(int argc, char** argv)
                 {QStringLiteral("Ok"), QStringLiteral("btn")});
     ShootDialog(QStringLiteral("combo-key"), [&] { FormSetup()->ShowKeyFunction(0, record); });
     ShootDialog(QStringLiteral("fire-key"), [&] { FormSetup()->ShowKeyFunction(2, record); });
-    ShootDialog(QStringLiteral("light-sync"), [&] { form.RunLightSync(); });
-    ShootDialog(QStringLiteral("profile-manager"), [&] { form.RunProfileManager(0, 0); });
+    ShootDialog(QStringLiteral("light-sync"), [&] { form.LightSync().Run(); });
+    ShootDialog(QStringLiteral("profile-manager"), [&] { form.Exchange().RunProfileManager(0); });
     ShootDialog(QStringLiteral("text-dialog"), [&] {
         FormEdit()->RunTextDialog(QStringLiteral("skin_lanuch_program.ini"), QStringLiteral("abc"), QString(),
                                   QString(), QString());

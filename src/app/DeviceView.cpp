@@ -1,5 +1,6 @@
-// Which device the main window shows, its page tabs and header captions, the
-// profile menu, showing the window and the keep-alive tick.
+#include "app/DeviceView.h"
+#include "app/DesktopReach.h"
+#include "app/MainPageActions.h"
 #include "app/MainWindow.h"
 #include "util/Utf16Text.h"
 #include "texts/InterfaceFont.h"
@@ -8,7 +9,6 @@
 #include "skin/SkinImage.h"
 #include "skin/SkinKeyboard.h"
 #include "skin/SkinKinds.h"
-#include "util/EventWait.h"
 #include "util/ProcessState.h"
 #include "util/VersionText.h"
 
@@ -23,7 +23,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
 using namespace skin_colour;
-constexpr int kForegroundWaitMs = 1000;
 constexpr int kTextProfile = 86;
 constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
@@ -54,45 +53,48 @@ QString ProfileTitle(TClassDevice* device, int profile)
 
 // --- building the face ---
 
-bool TForm1::BuildMainLayout()
+bool TDeviceView::Build()
 {
-    QMenu* deviceMenu = tray_->DeviceMenu();
-    if (!deviceMenu && !CreatePopupMenu(deviceMenu, this))
+    TTrayMenus& tray = form_.Tray();
+    QMenu* deviceMenu = tray.DeviceMenu();
+    if (!deviceMenu && !form_.Pools().CreatePopupMenu(deviceMenu, &form_))
         return false;
-    tray_->SetDeviceMenu(deviceMenu);
+    tray.SetDeviceMenu(deviceMenu);
     TMainSkinLayout::BuildArgs args;
-    args.form = this;
-    args.image = Image1;
+    args.form = &form_;
+    args.image = form_.MainImage();
     args.desktop = DesktopRect();
-    args.onButton = [this](int action, int tab, TSkinButton*) { MainSkinButton(action, tab); };
+    args.onButton = [this](int action, int tab, TSkinButton*) { form_.Actions().Run(action, tab); };
     args.buildDevicePages = [this](const QPoint& pagePos) { return BuildDevicePages(pagePos); };
-    args.profileMenu = tray_->ProfileMenu();
-    if (!mainLayout_.Build(args))
+    args.profileMenu = tray.ProfileMenu();
+    if (!layout_.Build(args))
         return false;
     // The default progress sink of a firmware update.
     MakeProgress(MainSkin(), QStringLiteral("Update FW ProgressBar"), 0, 100, 0, 0, false, false);
-    resize(Image1->size());
+    form_.resize(form_.MainImage()->size());
     currentDevice = 0;
     return true;
 }
 
-bool TForm1::BuildDevicePages(const QPoint& pagePos)
+bool TDeviceView::BuildDevicePages(const QPoint& pagePos)
 {
     for (int i = 0; i < deviceMaxCount; ++i) {
         QCoreApplication::processEvents();
-        if (deviceTable[i] && !deviceTable[i]->BuildPages(skinDir, this, pagePos.x(), pagePos.y()))
+        if (deviceTable[i] && !deviceTable[i]->BuildPages(skinDir, &form_, pagePos.x(), pagePos.y()))
             return false;
     }
     return true;
 }
 
-bool TForm1::PageSwitchKey(const QKeyEvent& key)
+TClassDevice* TDeviceView::CurrentDevice() const { return DeviceAt(currentDevice); }
+
+bool TDeviceView::PageSwitchKey(const QKeyEvent& key)
 {
     TSkin* page = MainSkin();
     const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
     std::vector<TSkinButton*> shown;
     for (int i = 0; i < TMainSkinLayout::kTabCount; ++i)
-        if (TSkinButton* tab = mainLayout_.tab(i); tab && tab->visible && tab->isActive())
+        if (TSkinButton* tab = layout_.tab(i); tab && tab->visible && tab->isActive())
             shown.push_back(tab);
     if (!page || shown.empty())
         return false;
@@ -103,7 +105,7 @@ bool TForm1::PageSwitchKey(const QKeyEvent& key)
         const size_t at = on == shown.end() ? 0 : size_t(on - shown.begin());
         target = shown[(at + (back ? shown.size() - 1 : 1)) % shown.size()];
     } else if (mods == Qt::AltModifier && key.key() >= Qt::Key_1 && key.key() <= Qt::Key_3) {
-        TSkinButton* tab = mainLayout_.tab(key.key() - Qt::Key_1);
+        TSkinButton* tab = layout_.tab(key.key() - Qt::Key_1);
         if (std::find(shown.begin(), shown.end(), tab) == shown.end())
             return false;
         target = tab;
@@ -116,7 +118,7 @@ bool TForm1::PageSwitchKey(const QKeyEvent& key)
 
 // --- device selection ---
 
-bool TForm1::SelectDevice(int index, bool force)
+bool TDeviceView::SelectDevice(int index, bool force)
 {
     if (index < 0 || index >= deviceMaxCount || !DeviceAvailable(true, index))
         return false;
@@ -134,7 +136,7 @@ bool TForm1::SelectDevice(int index, bool force)
     return true;
 }
 
-bool TForm1::SelectNextDevice()
+bool TDeviceView::SelectNextDevice()
 {
     for (int step = 1; step <= deviceMaxCount; ++step)
         if (SelectDevice((currentDevice + step) % deviceMaxCount, false))
@@ -142,7 +144,7 @@ bool TForm1::SelectNextDevice()
     return false;
 }
 
-bool TForm1::SelectPreviousDevice()
+bool TDeviceView::SelectPreviousDevice()
 {
     for (int step = 1; step <= deviceMaxCount; ++step)
         if (SelectDevice((currentDevice - step + deviceMaxCount) % deviceMaxCount, false))
@@ -151,7 +153,7 @@ bool TForm1::SelectPreviousDevice()
 }
 
 // Caption of tab `tab` of the current device: its tab text, or its page caption.
-QString TForm1::TabCaption(int tab, bool pageCaption) const
+QString TDeviceView::TabCaption(int tab, bool pageCaption) const
 {
     TClassDevice* device = DeviceAt(currentDevice);
     const PageTableEntry* table = nullptr;
@@ -161,7 +163,7 @@ QString TForm1::TabCaption(int tab, bool pageCaption) const
     return GetText(pageCaption ? table[tab].captionText : table[tab].tabText);
 }
 
-void TForm1::BuildPageTabs()
+void TDeviceView::BuildPageTabs()
 {
     TSkin* page = MainSkin();
     TClassDevice* device = DeviceAt(currentDevice);
@@ -172,14 +174,14 @@ void TForm1::BuildPageTabs()
     // ("Light Sync"), so it gets no tab: a tab without a page would only show "[???]".
     const int count = std::min(device->GetPageTable(table), TMainSkinLayout::kTabCount);
     for (int i = 0; i < TMainSkinLayout::kTabCount; ++i) {
-        TSkinButton* tab = mainLayout_.tab(i);
+        TSkinButton* tab = layout_.tab(i);
         if (!tab)
             continue;
         tab->visible = 0;
         DrawButton(page, tab);
     }
     for (int i = 0; i < TMainSkinLayout::kTabCount; ++i) {
-        TSkinButton* tab = mainLayout_.tab(i);
+        TSkinButton* tab = layout_.tab(i);
         if (!tab)
             continue;
         if (i < count) {
@@ -194,9 +196,25 @@ void TForm1::BuildPageTabs()
     RefreshButtons(page, QString(), false);
 }
 
-void TForm1::ShowDevicePage(int index)
+void TDeviceView::PopupDeviceSelect()
 {
-    HideOverlayControls();
+    QMenu* menu = form_.Tray().DeviceMenu();
+    if (!menu)
+        return;
+    menu->clear();
+    for (int i = 0; i < deviceMaxCount; ++i)
+        if (DeviceAvailable(true, i))
+            TTrayMenus::AddMenuItem(menu, deviceTable[i]->GetDisplayName(), i);
+    form_.Tray().PopupWithCallback(menu, MainSkin(), QStringLiteral("Device Select Popup"), false, CurrentDevice(),
+                                   [this](intptr_t chosen) {
+                                       if (!SelectDevice(int(chosen), false))
+                                           SelectNextDevice();
+                                   });
+}
+
+void TDeviceView::ShowDevicePage(int index)
+{
+    form_.Pools().HideOverlayControls();
     TClassDevice* device = DeviceAt(currentDevice);
     if (!device)
         return;
@@ -206,7 +224,7 @@ void TForm1::ShowDevicePage(int index)
     if (!page || index < 0 || index > 3)
         return;
     device->ShowPage(index);
-    TSkinButton* tab = mainLayout_.tab(index);
+    TSkinButton* tab = layout_.tab(index);
     if (tab && !tab->on && tab->visible)
         SetButtonOn(page, tab->name, true);
     SetButtonText(page, QStringLiteral("Page Caption"), TabCaption(index, true));
@@ -214,7 +232,7 @@ void TForm1::ShowDevicePage(int index)
 
 // --- captions ---
 
-void TForm1::RefreshDeviceCaptions()
+void TDeviceView::RefreshDeviceCaptions()
 {
     TSkin* page = MainSkin();
     if (!page)
@@ -256,26 +274,26 @@ void TForm1::RefreshDeviceCaptions()
     const bool several = available > 1;
     SetButtonEnabled(page, QStringList{"Next Device Page", "Prev Device Page", "Device Select Popup"}, several);
     SetButtonEnabled(page, QStringLiteral("Light Sync"), device && device->SupportsLightSync());
-    RefreshUpdateControls();
+    form_.Updates().RefreshUpdateControls(MainSkin(), CurrentDevice());
     if (device)
         ShowPicture(page, QStringLiteral("Device Image"), skinDir, device->DeviceImageFile());
     SetButtonText(page, QStringLiteral("Not Support Caption"), supported ? QString() : GetText(kTextNotSupported));
 }
 
-void TForm1::RefreshProfileMenu()
+void TDeviceView::RefreshProfileMenu()
 {
     TClassDevice* device = DeviceAt(currentDevice);
     const int selected = device ? device->selectedProfile : -1;
     QStringList titles;
     for (int j = 0; j < kProfileCount; ++j)
         titles << ProfileTitle(device, j);
-    tray_->RefreshProfileItems(selected, titles);
+    form_.Tray().RefreshProfileItems(selected, titles);
     const QString caption = selected >= 0 && selected < kProfileCount ? titles[selected] : QString();
     SetButtonText(MainSkin(), QStringLiteral("Profile Select"), caption);
-    NoteKeyboardStateChange();
+    form_.Reach().NoteKeyboardStateChange();
 }
 
-void TForm1::SelectProfileOn(int profile, int device)
+void TDeviceView::SelectProfileOn(int profile, int device)
 {
     if (device < 0 || device >= deviceMaxCount)
         device = currentDevice;
@@ -288,86 +306,18 @@ void TForm1::SelectProfileOn(int profile, int device)
     RefreshProfileMenu();
 }
 
-// --- showing the window ---
-
-void TForm1::ShowMainWindow(bool makeVisible, bool reload)
-{
-    if (!appStarted || showMainWindowGuard_ || !tray_->IsConfigEnabled())
-        return;
-    showMainWindowGuard_ = true;
-    if (!makeVisible)
-        makeVisible = isVisible();
-    RefreshButtons(MainSkin(), QString(), false);
-    for (int i = 0; i < deviceMaxCount; ++i)
-        if (deviceTable[i])
-            deviceTable[i]->RepaintPages();
-    if (AnyAvailable(false)) {
-        bool shownByReload = false;
-        if (reload || !isVisible()) {
-            if (!makeVisible && isVisible())
-                hide();
-            for (int i = 0; i < deviceMaxCount; ++i)
-                if (deviceTable[i])
-                    deviceTable[i]->Reload(makeVisible);
-            if (SelectDevice(currentDevice, true))
-                shownByReload = isVisible();
-            else
-                SelectNextDevice();
-        }
-        if (makeVisible) {
-            if (!isVisible())
-                show();
-            if (isMinimized())
-                showNormal();
-            update();
-            raise();
-            activateWindow();
-            qCDebug(lcApp) << "main window shown";
-            if (!shownByReload) {
-                bool gone = false;
-                PumpUntil([this, &gone] {
-                    gone = !AnyAvailable(false);
-                    return gone || isActiveWindow();
-                }, std::chrono::milliseconds(kForegroundWaitMs));
-                if (gone) {
-                    showMainWindowGuard_ = false;
-                    return;
-                }
-                SelectDevice(currentDevice, false);
-            }
-        }
-        KeepAliveTick(-1);
-    }
-    showMainWindowGuard_ = false;
-}
-
-void TForm1::KeepAliveTick(int index)
-{
-    if (TClassDevice* device = DeviceAt(index)) {
-        device->SendTickReport();
-    } else {
-        for (int i = 0; i < deviceMaxCount; ++i)
-            if (deviceTable[i])
-                deviceTable[i]->SendTickReport();
-    }
-    TimerLightSyncSetTickCount->setInterval(kKeepAliveMs);
-    if (TimerLightSyncSetTickCount->isActive())
-        TimerLightSyncSetTickCount->start();
-    NoteKeyboardStateChange();
-}
-
 // --- texts and font ---
 
-void TForm1::ApplyMainTexts()
+void TDeviceView::ApplyTexts()
 {
-    tray_->ApplyTexts();
+    form_.Tray().ApplyTexts();
     RefreshProfileMenu();
     TSkin* page = MainSkin();
     if (page) {
         SetButtonText(page, QStringLiteral("Language"), GetText(1));
         SetButtonText(page, QStringLiteral("Profile Management"), GetText(198));
         for (int i = 0; i < TMainSkinLayout::kTabCount; ++i)
-            if (TSkinButton* tab = mainLayout_.tab(i); tab && tab->visible)
+            if (TSkinButton* tab = layout_.tab(i); tab && tab->visible)
                 SetButtonText(page, tab->name, TabCaption(i, false));
         RefreshDeviceCaptions();
         SetButtonText(page, QStringLiteral("SW Version"),
@@ -381,24 +331,21 @@ void TForm1::ApplyMainTexts()
         SetButtonText(page, QStringLiteral("Light Sync"), GetText(182));
         SetButtonText(page, QStringLiteral("Web"), kWebSite);
         SetButtonText(page, QStringLiteral("RESET DEFAULT"), GetText(90));
-        RefreshUpdateControls();
+        form_.Updates().RefreshUpdateControls(MainSkin(), CurrentDevice());
     }
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->ApplyTexts();
 }
 
-void TForm1::ApplyMainFont(const QString& face, int charset)
+void TDeviceView::ApplyFont(const QString& face, int charset)
 {
-    QFont font = this->font();
+    QFont font = form_.font();
     font.setFamily(face);
-    setFont(font);
+    form_.setFont(font);
     SetDefaultSkinFontName(face);
     SetSkinFont(MainSkin(), face, charset, true);
     for (int i = 0; i < deviceMaxCount; ++i)
         if (deviceTable[i])
             deviceTable[i]->ApplyFont(face, charset);
 }
-
-QString TForm1::GetMainFontName() const { return font().family(); }
-int TForm1::GetMainFontCharset() const { return ::GetMainFontCharset(); }
