@@ -6,13 +6,16 @@
 #include "keyboard/ProfileFiles.h"
 #include "pages/KeyAssignment.h"
 #include "platform/KeyRepeat.h"
+#include "platform/WindowObscured.h"
 #include "skin/SkinColours.h"
+#include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
 #include "skin/SkinMenu.h"
 #include "util/Utf16Text.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QWindow>
 #include <QScopeGuard>
 #include <algorithm>
 #include <array>
@@ -533,7 +536,8 @@ void TKeyboardPages::RefreshPicture(bool read)
     // the timer, which costs as much again as an unchanged frame.
     refreshingPicture_ = true;
     const auto resume = qScopeGuard([this] { refreshingPicture_ = false; });
-    if (read && device_.ReadLedSnapshot()) {
+    // The snapshot is read all the same: the keyboard model keeps it.
+    if (read && device_.ReadLedSnapshot() && PictureCanBeSeen()) {
         const KeyboardLayout& layout = device_.Layout();
         const int rows = layout.Rows(), columns = layout.Columns();
         const int b = rows * columns;
@@ -559,6 +563,17 @@ void TKeyboardPages::RefreshPicture(bool read)
         // Only the lights whose colour changed were drawn; nothing else is shown again.
         FlushImageNow(picture);
     }
+}
+
+// Nothing is drawn where nobody can see it: the window minimised, unmapped
+// (on another workspace) or wholly covered. The lights keep what they were
+// last given, so the first frame seen again draws every light that changed.
+bool TKeyboardPages::PictureCanBeSeen() const
+{
+    const QWidget* window = picture_ && picture_->image ? picture_->image->window() : nullptr;
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle && picture_->image->isVisible() && handle->isExposed() && !window->isMinimized()
+           && !IsWindowFullyCovered(handle);
 }
 
 // Most lights keep their colour from one snapshot to the next: they are passed

@@ -113,6 +113,7 @@ public:
 private:
     // Gives light (index in pictureLights_) a colour and tint strength.
     void ShowLight(size_t light, uint32_t colour, int tint);
+    bool PictureCanBeSeen() const;
     void BuildPerformancePage(TSkin* page);
     void BuildBacklightPage(TSkin* page, QWidget* form, const QString& skinFolder, int left, int top);
     void BuildAssignmentPage(TSkin* page);
