@@ -9,7 +9,10 @@
 #include "dialogs/FormEdit.h"
 #include "dialogs/FormSetup.h"
 #include "platform/DisplayServer.h"
+#include "pages/KeyboardPages.h"
 #include "platform/LayoutKeyNames.h"
+#include "skin/MainSkinLayout.h"
+#include "skin/SkinPicturePreload.h"
 #include "skin/UnitHint.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
@@ -48,6 +51,9 @@ int main(int argc, char** argv)
     // A session restored at login waits in the tray, like the autostart entry.
     if (app.isSessionRestored())
         options.hide = true;
+    // The first screen's pictures are decoded on a second thread meanwhile.
+    InitProgramFolders();
+    TSkinPicturePreload preload(skinDir, QStringList{TMainSkinLayout::SkinFile()} + TKeyboardPages::SkinFiles());
     try {
         TForm1 form(options);
         // The other windows follow in their fixed order, even when the main
@@ -57,6 +63,7 @@ int main(int argc, char** argv)
         FormEdit();
         LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
+        preload.finish();
         return app.exec();
     } catch (const std::exception& error) {
         ShowPlainMessage(QString::fromLocal8Bit(error.what()));

@@ -122,6 +122,17 @@ TKeyboardPages::~TKeyboardPages()
         device_.SetWindowSide(nullptr);
 }
 
+QStringList TKeyboardPages::SkinFiles()
+{
+    QStringList files;
+    for (int j = 0; j < kKeyboardPageCount; ++j) {
+        files.append(QString::fromLatin1(kPageFiles[j]));
+        if (j == kBacklightPage)
+            files.append(kPictureFile);
+    }
+    return files;
+}
+
 int TKeyboardPages::EffectCode(int group, int variant)
 {
     int j = (group >= 0 && group <= 5 && variant >= 0 && variant <= 2) ? group * 3 + variant : 0;

@@ -81,6 +81,8 @@ public:
     QMenu* SideMenu() const;
 
     // Effect table: code and name text of entry j = group * 3 + variant.
+    // The page files of the three pages and of the keyboard picture, in the order they are built.
+    static QStringList SkinFiles();
     static int EffectCode(int group, int variant);
     // The code of the effect the settings choose (group 0 for a group out of range).
     static int CurrentEffect(const DeviceSettings& settings);
