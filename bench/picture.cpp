@@ -1,8 +1,13 @@
 // The live keyboard picture: the shown main window over the emulated keyboard,
 // on the backlight page, its picture refreshed by the keyboard's own 50 ms
-// snapshot timer. The process's CPU time over 30 s (BENCH_SECONDS to change)
-// with a lighting whose snapshot never changes and with a running wave whose
-// snapshot changes on every tick. Bar: at most 1 % of a core each.
+// snapshot timer, on a private X server (Xvfb, when installed; offscreen
+// otherwise). Over 30 s each (BENCH_SECONDS to change): the process's CPU, its
+// wake-ups (voluntary context switches of all its threads) and the X server's
+// CPU, with a lighting whose snapshot never changes and with a running wave
+// whose snapshot changes on every tick, each beside an empty 20 Hz Qt timer
+// measured first in the same run. Bars: the unchanged snapshot at most 1 % of
+// a core; the changing one at most 22 wake-ups a second, at most 2.5 times the
+// empty timer's CPU, and the X server at most the program's CPU.
 #include "app/DesktopReach.h"
 #include "app/DeviceActions.h"
 #include "app/DeviceView.h"
@@ -25,12 +30,46 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/PrivateXServer.h"
+
+#include <QDir>
+#include <QFile>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <map>
 
 namespace {
 
 constexpr double kBarPercent = 1.0;
+constexpr double kBarWakeUpsPerSecond = 22;
+constexpr double kBarTimesEmptyTimer = 2.5;
+
+PrivateXServer& XServer()
+{
+    static PrivateXServer server;
+    return server;
+}
+
+} // namespace
+
+// The picture is measured where it is shown: on an X server of its own, unless
+// the caller chose a platform.
+void PrepareBenchProcess()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    if (!XServer().start()) {
+        std::printf("no Xvfb: measured offscreen, without an X server\n");
+        return;
+    }
+    qputenv("DISPLAY", XServer().display().c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    std::atexit([] { XServer().stop(); });
+}
+
+namespace {
 
 double ProcessCpuMs()
 {
@@ -54,29 +93,89 @@ void RunEventLoopFor(int milliseconds)
     loop.exec();
 }
 
-// The process's CPU while the event loop runs for the measured time.
-struct CpuUse {
-    int seconds;
-    double ms;
+// Voluntary context switches so far of each thread of this process, by
+// thread id: every one is the thread going to sleep, to be woken again.
+std::map<QString, long long> WakeUpsByThread()
+{
+    std::map<QString, long long> wakeUps;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(id + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        QString name = id;
+        long long count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                name = QString::fromLatin1(line.mid(5).trimmed()) + QLatin1Char('/') + id;
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                count = line.mid(24).trimmed().toLongLong();
+        }
+        wakeUps[name] = count;
+    }
+    return wakeUps;
+}
+
+double XServerCpuMs() { return XServer().pid() > 0 ? ProcessCpuMsOf(XServer().pid()) : 0; }
+
+// What the process and the X server used while the event loop ran for the
+// measured time.
+struct Use {
+    int seconds = 0;
+    double ms = 0; // the process's CPU
+    double xServerMs = 0;
+    long long wakeUps = 0;
+    QString wakeUpsByThread; // where they happened, per second
     double percent() const { return ms / (seconds * 10.0); }
+    double xServerPercent() const { return xServerMs / (seconds * 10.0); }
+    double wakeUpsPerSecond() const { return double(wakeUps) / seconds; }
 };
 
-CpuUse CpuOfEventLoopFor(int seconds)
+Use UseOfEventLoopFor(int seconds)
 {
+    const auto wakeUpsBefore = WakeUpsByThread();
+    const double xBefore = XServerCpuMs();
     const double cpuBefore = ProcessCpuMs();
     RunEventLoopFor(seconds * 1000);
-    return {seconds, ProcessCpuMs() - cpuBefore};
+    Use use{seconds, ProcessCpuMs() - cpuBefore, XServerCpuMs() - xBefore, 0, {}};
+    for (const auto& [thread, count] : WakeUpsByThread()) {
+        const auto before = wakeUpsBefore.find(thread);
+        const long long woken = count - (before == wakeUpsBefore.end() ? 0 : before->second);
+        use.wakeUps += woken;
+        if (woken > 0)
+            use.wakeUpsByThread += QStringLiteral(" %1 %2").arg(thread).arg(double(woken) / seconds, 0, 'f', 1);
+    }
+    return use;
 }
 
-CpuUse CpuOfEventLoop() { return CpuOfEventLoopFor(MeasureSeconds()); }
+Use UseOfEventLoop() { return UseOfEventLoopFor(MeasureSeconds()); }
 
-// A figure printed beside the bars, to read them by.
-void ReportComparison(benchmark::State& state, const char* what, const CpuUse& use)
+// The empty 20 Hz timer's figures, which the picture's bars are read against.
+Use& EmptyTimer()
+{
+    static Use use;
+    return use;
+}
+
+void PrintUse(benchmark::State& state, const char* what, const Use& use)
 {
     state.counters["cpu_percent"] = use.percent();
-    std::printf("for comparison, %s: %.2f %% of a core over %d s\n", what, use.percent(), use.seconds);
+    state.counters["wake_ups_per_s"] = use.wakeUpsPerSecond();
+    state.counters["x_server_percent"] = use.xServerPercent();
+    std::printf("%s over %d s: %.2f %% of a core (%.0f ms CPU), %.1f wake-ups/s (by thread:%s), X server %.2f %% "
+                "(%.0f ms CPU)\n",
+                what, use.seconds, use.percent(), use.ms, use.wakeUpsPerSecond(), qPrintable(use.wakeUpsByThread),
+                use.xServerPercent(), use.xServerMs);
     std::fflush(stdout);
 }
+
+// A figure printed beside the bars, to read them by.
+void ReportComparison(benchmark::State& state, const char* what, const Use& use)
+{
+    PrintUse(state, (std::string("for comparison, ") + what).c_str(), use);
+}
+
+const char* Verdict(bool holds) { return holds ? "holds" : "MISSED"; }
 
 struct Lighting {
     const char* name;
@@ -152,20 +251,44 @@ void OnShownPicture(benchmark::State& state, Measurement measure)
         measure(shown);
 }
 
-void Measure(benchmark::State& state, const Lighting& lighting)
+// The shown picture at 20 Hz over the measured time, printed with its frames.
+Use MeasurePicture(benchmark::State& state, ShownBacklightPage& shown, const Lighting& lighting)
+{
+    shown.light(lighting);
+    const int shownBefore = shown.picture->timesShown();
+    const Use use = UseOfEventLoop();
+    const int frames = shown.picture->timesShown() - shownBefore;
+    state.counters["picture_frames"] = frames;
+    const std::string what = std::string("picture at 20 Hz, ") + lighting.name + " (" + std::to_string(frames) +
+                             " picture frames shown)";
+    PrintUse(state, what.c_str(), use);
+    return use;
+}
+
+void BM_PictureUnchangedSnapshot(benchmark::State& state)
 {
     OnShownPicture(state, [&](ShownBacklightPage& shown) {
-        shown.light(lighting);
-        const int shownBefore = shown.picture->timesShown();
-        const CpuUse use = CpuOfEventLoop();
-        const int frames = shown.picture->timesShown() - shownBefore;
-        const double percent = use.percent();
-        state.counters["cpu_percent"] = percent;
-        state.counters["picture_frames"] = frames;
-        std::printf("picture at 20 Hz, %s: %.2f %% of a core over %d s (%.0f ms CPU, %d picture frames shown; "
-                    "bar %.1f %%: %s)\n",
-                    lighting.name, percent, use.seconds, use.ms, frames, kBarPercent,
-                    percent <= kBarPercent ? "holds" : "MISSED");
+        const Use use = MeasurePicture(state, shown, kStill);
+        std::printf("  bar: at most %.1f %% of a core: %s\n", kBarPercent, Verdict(use.percent() <= kBarPercent));
+        std::fflush(stdout);
+    });
+}
+
+void BM_PictureChangingSnapshot(benchmark::State& state)
+{
+    OnShownPicture(state, [&](ShownBacklightPage& shown) {
+        const Use use = MeasurePicture(state, shown, kWave);
+        const Use& empty = EmptyTimer();
+        const double timesEmpty = empty.ms > 0 ? use.ms / empty.ms : 0;
+        state.counters["times_empty_timer"] = timesEmpty;
+        std::printf("  bar: at most %.0f wake-ups/s (empty timer: %.1f): %.1f, %s\n", kBarWakeUpsPerSecond,
+                    empty.wakeUpsPerSecond(), use.wakeUpsPerSecond(),
+                    Verdict(use.wakeUpsPerSecond() <= kBarWakeUpsPerSecond));
+        std::printf("  bar: CPU at most %.1f times the empty timer's (%.2f %%): %.1f times, %s\n", kBarTimesEmptyTimer,
+                    empty.percent(), timesEmpty, Verdict(empty.ms > 0 && timesEmpty <= kBarTimesEmptyTimer));
+        std::printf("  bar: the X server's CPU at most the program's (%.2f %%): %.2f %% (empty timer: %.2f %%), %s\n",
+                    use.percent(), use.xServerPercent(), empty.xServerPercent(),
+                    Verdict(XServer().pid() > 0 && use.xServerMs <= use.ms));
         std::fflush(stdout);
     });
 }
@@ -176,23 +299,22 @@ void BM_ShownWindowWithoutPictureRefresh(benchmark::State& state)
     OnShownPicture(state, [&](ShownBacklightPage& shown) {
         shown.light(kStill);
         Keyboard()->SnapshotTimer().stop();
-        ReportComparison(state, "the shown window without the picture refresh", CpuOfEventLoop());
+        ReportComparison(state, "the shown window without the picture refresh", UseOfEventLoop());
     });
 }
-BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What the machine itself charges for waking the process 20 times a second: an
-// empty 50 ms timer, no window. On a virtual machine this alone can be a
-// quarter of the bar, and it moves with the machine's load.
+// empty 50 ms Qt timer, no window. It moves with the machine's load, which is
+// why the picture's bars are read against it, measured in the same run.
 void BM_EmptyTimerAt20Hz(benchmark::State& state)
 {
     for (auto _ : state) {
         QTimer tick;
         tick.start(50);
-        ReportComparison(state, "an empty timer waking the process at 20 Hz", CpuOfEventLoop());
+        EmptyTimer() = UseOfEventLoop();
+        ReportComparison(state, "an empty Qt timer waking the process at 20 Hz", EmptyTimer());
     }
 }
-BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The wave's frames 2 ms apart instead of 50: what a frame costs while the
 // machine still holds its memory and code in the processor's caches. A virtual
@@ -205,7 +327,7 @@ void BM_PictureFramesCloseTogether(benchmark::State& state)
         QTimer& timer = Keyboard()->SnapshotTimer();
         timer.setInterval(2);
         const int shownBefore = shown.picture->timesShown();
-        const CpuUse use = CpuOfEventLoopFor(5);
+        const Use use = UseOfEventLoopFor(5);
         const int frames = shown.picture->timesShown() - shownBefore;
         timer.setInterval(kbd::kSnapshotIntervalMs);
         if (frames <= 0) {
@@ -221,12 +343,12 @@ void BM_PictureFramesCloseTogether(benchmark::State& state)
         std::fflush(stdout);
     });
 }
+
+// The empty timer first: the picture's bars are read against it.
+BENCHMARK(BM_EmptyTimerAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShownWindowWithoutPictureRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PictureFramesCloseTogether)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_PictureUnchangedSnapshot(benchmark::State& state) { Measure(state, kStill); }
 BENCHMARK(BM_PictureUnchangedSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_PictureChangingSnapshot(benchmark::State& state) { Measure(state, kWave); }
 BENCHMARK(BM_PictureChangingSnapshot)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

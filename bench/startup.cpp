@@ -6,7 +6,8 @@
 // Bars: the worst start under 400 ms, under 64 MiB resident after the first
 // start. Then every keyboard page and dialog opened for the first time, until
 // it is painted: under 50 ms each. Then the real program under Xvfb (when
-// installed), from process start to its main window mapped. Then the idle
+// installed), from process start to its main window mapped, 10 times: bars
+// median at most 185 ms, worst at most 250 ms. Then the idle
 // cost with the window hidden ("Hide"): timer events over 2 s (only the 10 s
 // keep-alive may run, so none are expected) and the CPU time used over 3 s.
 #include "app/DesktopReach.h"
@@ -40,8 +41,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "support/PrivateXServer.h"
+
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
@@ -111,6 +115,13 @@ void CreateOtherWindows(TForm1& form)
     LinkUpdateWindow(form, *FormUpdate());
 }
 
+// The in-process figure, printed again beside the real program's.
+double& InProcessFirstMs()
+{
+    static double ms = -1;
+    return ms;
+}
+
 void BM_StartupToShownWindow(benchmark::State& state)
 {
     double firstMs = -1, totalMs = 0, worstMs = 0, rssMib = -1;
@@ -132,6 +143,7 @@ void BM_StartupToShownWindow(benchmark::State& state)
         }
         if (firstMs < 0) {
             firstMs = ms;
+            InProcessFirstMs() = ms;
             WaitPumping(300); // what the window holds once it has been painted
             rssMib = ResidentMib(); // the first start is the program's own start
         }
@@ -268,49 +280,29 @@ BENCHMARK(BM_FirstOpenOfPagesAndDialogs)->Unit(benchmark::kMillisecond)->Iterati
 // ---- the real program under Xvfb ----
 
 constexpr char kMainTitle[] = "Talvenor Dual KB Gaming Device Semaphore";
-constexpr int kRealStarts = 5;
+constexpr int kRealStarts = 10;
+constexpr double kRealMedianBarMs = 185;
+constexpr double kRealWorstBarMs = 250;
 
-// A private X server on a free display, ended with this object.
+// A private X server on a free display and this benchmark's own connection to it.
 struct XvfbServer {
-    QProcess process;
+    PrivateXServer server;
     QByteArray display;
     Display* x = nullptr;
 
     bool start()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!server.start())
             return false;
-        for (int n = 90; n < 100 && !x; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display = ":" + QByteArray::number(n);
-            process.start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!process.waitForStarted(3000))
-                return false;
-            for (int wait = 0; wait < 50 && !x && process.state() == QProcess::Running; ++wait) {
-                x = XOpenDisplay(display.constData());
-                if (!x)
-                    QThread::msleep(100);
-            }
-            if (!x)
-                stop();
-        }
+        display = QByteArray::fromStdString(server.display());
+        x = XOpenDisplay(display.constData());
         return x != nullptr;
     }
-    void stop()
+    ~XvfbServer()
     {
         if (x)
             XCloseDisplay(x);
-        x = nullptr;
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(1000);
-        }
     }
-    ~XvfbServer() { stop(); }
 };
 
 bool IsMainWindow(Display* x, Window window)
@@ -373,20 +365,24 @@ void BM_RealProgramUnderXvfb(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        double worst = 0, total = 0;
+        std::vector<double> starts;
         for (int i = 0; i < kRealStarts; ++i) {
             const double ms = TimeRealStart(server, program);
             if (ms < 0) {
                 state.SkipWithError("the program's main window was not mapped within 10 s");
                 return;
             }
-            worst = std::max(worst, ms);
-            total += ms;
+            starts.push_back(ms);
         }
+        std::sort(starts.begin(), starts.end());
+        const double median = (starts[kRealStarts / 2 - 1] + starts[kRealStarts / 2]) / 2;
+        const double worst = starts.back();
+        state.counters["median_ms"] = median;
         state.counters["worst_ms"] = worst;
-        std::printf("the program under Xvfb, process start to main window mapped: mean %.1f ms, worst %.1f ms "
-                    "of %d starts (bar %.0f ms: %s)\n",
-                    total / kRealStarts, worst, kRealStarts, kStartBarMs, worst < kStartBarMs ? "holds" : "MISSED");
+        std::printf("the program under Xvfb, process start to main window mapped, %d starts: median %.1f ms (bar %.0f ms: "
+                    "%s), worst %.1f ms (bar %.0f ms: %s); in-process start above: first %.1f ms\n",
+                    kRealStarts, median, kRealMedianBarMs, median <= kRealMedianBarMs ? "holds" : "MISSED", worst,
+                    kRealWorstBarMs, worst <= kRealWorstBarMs ? "holds" : "MISSED", InProcessFirstMs());
         std::fflush(stdout);
     }
 }

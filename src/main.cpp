@@ -7,7 +7,10 @@
 #include "app/StartOptions.h"
 #include "app/UpdateWindowLink.h"
 #include "platform/DisplayServer.h"
+#include "pages/KeyboardPages.h"
 #include "platform/LayoutKeyNames.h"
+#include "skin/MainSkinLayout.h"
+#include "skin/SkinPicturePreload.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
 #include "util/ProcessState.h"
@@ -45,11 +48,15 @@ int main(int argc, char** argv)
     // A session restored at login waits in the tray, like the autostart entry.
     if (app.isSessionRestored())
         options.hide = true;
+    // The first screen's pictures are decoded on a second thread meanwhile.
+    InitProgramFolders();
+    TSkinPicturePreload preload(skinDir, QStringList{TMainSkinLayout::SkinFile()} + TKeyboardPages::SkinFiles());
     try {
         // The main window makes the other windows, in their fixed order.
         TForm1 form(options);
         LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
+        preload.finish();
         return app.exec();
     } catch (const std::exception& error) {
         ShowPlainMessage(QString::fromLocal8Bit(error.what()));

@@ -17,6 +17,17 @@ const char* const kPageFiles[] = {
 };
 } // namespace
 
+QStringList TKeyboardPages::SkinFiles()
+{
+    QStringList files;
+    for (int j = 0; j < kKeyboardPageCount; ++j) {
+        files.append(QString::fromLatin1(kPageFiles[j]));
+        if (j == kBacklightPage)
+            files.append(TKeyboardPicture::SkinFile());
+    }
+    return files;
+}
+
 class TSkinDevicePage : public TDevicePage {
 public:
     explicit TSkinDevicePage(TSkinPtr skin) : skin_(std::move(skin)) {}

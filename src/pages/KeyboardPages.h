@@ -62,6 +62,8 @@ public:
     TColourHueBar* HueBar() const;
     QMenu* EffectMenu() const;
     QMenu* SideMenu() const;
+    // The page files of the three pages and of the keyboard picture, in the order they are built.
+    static QStringList SkinFiles();
     // The code of the effect the settings choose (group 0 for a group out of range).
     static int CurrentEffect(const DeviceSettings& settings);
     // The basic colour 0..7 the keyboard can show for a colour picked on the

@@ -6,10 +6,13 @@
 #include "keyboard/KeyFunctionMenu.h"
 #include "keyboard/ProfileFiles.h"
 #include "pages/KeyboardPages.h"
+#include "platform/WindowObscured.h"
+#include "skin/SkinImage.h"
 #include "skin/SkinKinds.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QWindow>
 
 namespace {
 constexpr uint32_t kStateLedColour = 0xF0CAA6; // A6 CA F0 as 0x00BBGGRR
@@ -120,7 +123,8 @@ void TKeyboardPicture::Refresh(bool read)
     // the timer, which costs as much again as an unchanged frame.
     refreshingPicture_ = true;
     const auto resume = qScopeGuard([this] { refreshingPicture_ = false; });
-    if (read && device_.ReadLedSnapshot()) {
+    // The snapshot is read all the same: the keyboard model keeps it.
+    if (read && device_.ReadLedSnapshot() && CanBeSeen()) {
         const KeyboardLayout& layout = device_.Layout();
         const int rows = layout.Rows(), columns = layout.Columns();
         const int b = rows * columns;
@@ -147,6 +151,19 @@ void TKeyboardPicture::Refresh(bool read)
         FlushImageNow(picture);
     }
 }
+
+// Nothing is drawn where nobody can see it: the window minimised, unmapped
+// (on another workspace) or wholly covered. The lights keep what they were
+// last given, so the first frame seen again draws every light that changed.
+bool TKeyboardPicture::CanBeSeen() const
+{
+    const QWidget* window = picture_ && picture_->image ? picture_->image->window() : nullptr;
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle && picture_->image->isVisible() && handle->isExposed() && !window->isMinimized()
+           && !IsWindowFullyCovered(handle);
+}
+
+QString TKeyboardPicture::SkinFile() { return kPictureFile; }
 
 // Most lights keep their colour from one snapshot to the next: they are passed
 // over by what they were last given, without reading their elements.

@@ -19,6 +19,8 @@ public:
     void Build(TSkin* backlightPage, QWidget* form, const QString& skinFolder, int left, int top);
     void Reset();
     TSkin* Skin() const { return picture_.get(); }
+    // The picture's page file.
+    static QString SkinFile();
 
     // Paints the picture from the LED snapshot, reading it first when read is set.
     void Refresh(bool read);
@@ -41,6 +43,7 @@ private:
     void OnClick(TSkin* picture, TSkinButton* button);
     // Gives light (index in lights_) a colour and tint strength.
     void ShowLight(size_t light, uint32_t colour, int tint);
+    bool CanBeSeen() const;
 
     TKeyboardPages& pages_;
     TClassDevice5172& device_;

@@ -89,7 +89,7 @@ bool TMainSkinLayout::Build(const BuildArgs& args)
 {
     Release();
     onButton_ = args.onButton;
-    page_ = CreateSkin(skinDir, QStringLiteral("skin_main.ini"), args.form, args.image,
+    page_ = CreateSkin(skinDir, SkinFile(), args.form, args.image,
                        [this](TSkin* p, TSkinButton* b) { OnClick(p, b); }, 0, 0, 0, 0);
     if (!page_)
         return false;

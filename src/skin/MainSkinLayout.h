@@ -16,6 +16,8 @@ public:
     static const QStringList& ActionNames();
     // The page tabs "Page1" to "Page4".
     static const QStringList& TabNames();
+    // The main window's page file in the skin folder.
+    static QString SkinFile() { return QStringLiteral("skin_main.ini"); }
     static constexpr int kTabCount = 4;
 
     // Receives (action index or -1, tab index or -1, element) for every click.

@@ -243,6 +243,13 @@ void SetDefaultSkinFontName(const QString& name);
 // Loads a skin picture: ".jpg"/".jpeg" through the JPEG decoder, anything
 // else as a Windows bitmap; cropped to the maximum size when that is above 0.
 Bitmap24Ptr LoadSkinBitmap(const QString& path, int maxWidth = 0, int maxHeight = 0);
+// The picture file decoded as it is (BMP or JPEG by its name); null when it
+// cannot be read. Safe on any thread.
+Bitmap24Ptr DecodeSkinPicture(const QString& path);
+// The screen pictures a page file names, as its page loads them; the scroll
+// arrows every page of a skin folder shares.
+QStringList SkinPagePictures(const QString& folder, const QString& file);
+QStringList ScrollArrowPictures(const QString& folder);
 // The window region of a mask file (empty region when it cannot be read).
 QRegion MaskRegion(const QString& maskPath, uint32_t keyColour);
 

@@ -4,6 +4,7 @@
 #include "skin/SkinKeyboard.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -220,6 +221,24 @@ void DrawRing(QPainter& painter, const QRect& ring, const QColor& colour)
     painter.drawRect(QRectF(ring).adjusted(kRingWidth / 2.0, kRingWidth / 2.0, -kRingWidth / 2.0, -kRingWidth / 2.0));
 }
 
+// The X server has long read a frame shown this many milliseconds ago.
+constexpr int kServerReadMs = 10;
+
+// Whether the window system reads shown pixels straight from the backing
+// store's memory, which it shares with the X server: a local X server (the
+// shared memory of a remote one is out of reach) that Qt was not told to use
+// without it.
+bool ServerReadsSharedMemory()
+{
+    static const bool shared = [] {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            return false;
+        const QByteArray display = qgetenv("DISPLAY");
+        return display.startsWith(':') || display.startsWith("unix:");
+    }();
+    return shared;
+}
+
 // A gap narrower than this between two changed rectangles of one band is
 // painted along with them: the painter's cost per rectangle is higher.
 constexpr int kJoinGap = 24;
@@ -292,16 +311,23 @@ bool TSkinImage::showStraight(const QRegion& area)
     const QRegion shown = Within(area.translated(origin), VisibleRectInWindow(this));
     if (shown.isEmpty())
         return true;
-    store->beginPaint(shown);
+    // Preparing a paint waits for the X server to finish reading what was
+    // last shown from the shared memory: a round trip that wakes the process
+    // twice more per frame. A frame a tick after the last one needs no wait.
+    const bool wait = !ServerReadsSharedMemory() || (lastStraight_.isValid() && !lastStraight_.hasExpired(kServerReadMs));
+    if (wait)
+        store->beginPaint(shown);
     QImage* target = DirectTarget(store->paintDevice());
     // A backing store not yet grown with its window is left to a paint event.
     const bool fits = target && target->rect().contains(shown.boundingRect());
     if (fits)
         ConvertInto(*target, origin, picture, shown);
-    store->endPaint();
+    if (wait)
+        store->endPaint();
     if (!fits)
         return false;
     store->flush(shown, window);
+    lastStraight_.start();
     ++timesShown_;
     return true;
 }

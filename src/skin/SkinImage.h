@@ -7,6 +7,7 @@
 #include "image/Bitmap24.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
@@ -69,6 +70,7 @@ private:
     QColor ringColour_;
     TSkin* page_ = nullptr;
     int timesShown_ = 0;
+    QElapsedTimer lastStraight_; // when changes were last shown without a paint event
     // Whether a mask of the control or of a widget it lies in (its window's
     // included) cuts into the control, as a paint would be clipped to it;
     // worked out again only when a mask or the control's place changes.

@@ -1,6 +1,7 @@
 // Skin pages: loading a description file, window shape and placement, and
 // handing the work bitmap to the image control.
 #include "skin/Skin.h"
+#include "skin/SkinPicturePreload.h"
 #include "skin/SkinImage.h"
 #include "skin/SkinInternal.h"
 #include "image/JpegDecoder.h"
@@ -90,6 +91,15 @@ std::unique_ptr<TSkinButton> MakeButton(const ButtonPos& pos, const TSkin& page,
 
 QString defaultSkinFontName;
 
+// The picture a page's screen names under key, beside the page's file.
+QString PagePicturePath(const IniFile& ini, const QString& iniPath, const char* key)
+{
+    const QString name = ini.value(QStringLiteral("SCREEN"), QString::fromLatin1(key));
+    return name.isEmpty() ? QString() : QFileInfo(iniPath).path() + u'/' + name;
+}
+
+const char* const kScreenPictureKeys[] = {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"};
+
 // The scroll-arrow pictures are the same for every page of a skin folder:
 // decoded once and shared while any page uses them (a changed file is read again).
 std::shared_ptr<const Bitmap24> SharedSkinBitmap(const QString& path)
@@ -111,6 +121,25 @@ std::shared_ptr<const Bitmap24> SharedSkinBitmap(const QString& path)
 
 } // namespace
 
+QStringList SkinPagePictures(const QString& folder, const QString& file)
+{
+    const QString iniPath = NativePath(folder + file);
+    const IniFile ini(iniPath);
+    QStringList pictures;
+    for (const char* key : kScreenPictureKeys)
+        if (const QString path = PagePicturePath(ini, iniPath, key); !path.isEmpty())
+            pictures.append(NativePath(path));
+    return pictures;
+}
+
+QStringList ScrollArrowPictures(const QString& folder)
+{
+    QStringList pictures;
+    for (const char* file : kArrowFiles)
+        pictures.append(NativePath(NativePath(folder) + QString::fromLatin1(file)));
+    return pictures;
+}
+
 void SetDefaultSkinFontName(const QString& name)
 {
     defaultSkinFontName = name;
@@ -121,19 +150,24 @@ QRect ToQRect(const TRect& r)
     return QRect(r.left, r.top, r.width(), r.height());
 }
 
-Bitmap24Ptr LoadSkinBitmap(const QString& rawPath, int maxWidth, int maxHeight)
+Bitmap24Ptr DecodeSkinPicture(const QString& rawPath)
 {
     const QString path = NativePath(rawPath);
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).isFile())
         return nullptr;
-    Bitmap24Ptr bitmap;
     if (suffix == u"jpg" || suffix == u"jpeg") {
-        if (const auto bytes = ReadWholeFile(path))
-            bitmap = DecodeJpeg(*bytes);
-    } else {
-        bitmap = LoadBmpFile(path);
+        const auto bytes = ReadWholeFile(path);
+        return bytes ? DecodeJpeg(*bytes) : nullptr;
     }
+    return LoadBmpFile(path);
+}
+
+Bitmap24Ptr LoadSkinBitmap(const QString& rawPath, int maxWidth, int maxHeight)
+{
+    const QString path = NativePath(rawPath);
+    std::optional<Bitmap24Ptr> preloaded = TSkinPicturePreload::Take(path);
+    Bitmap24Ptr bitmap = preloaded ? std::move(*preloaded) : DecodeSkinPicture(path);
     if (!bitmap)
         return nullptr;
     if ((maxWidth > 0 && maxWidth < bitmap->width()) || (maxHeight > 0 && maxHeight < bitmap->height()))
@@ -198,12 +232,9 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
     if (!QFileInfo(iniPath).isFile())
         return nullptr;
     const IniFile ini(iniPath);
-    const QString pageFolder = QFileInfo(iniPath).path() + u'/';
     auto screen = [&](const char* key) { return ini.value(QStringLiteral("SCREEN"), QString::fromLatin1(key)); };
-    auto picturePath = [&](const char* key) {
-        const QString name = screen(key);
-        return name.isEmpty() ? QString() : pageFolder + name;
-    };
+    auto picturePath = [&](const char* key) { return PagePicturePath(ini, iniPath, key); };
+    const QString pageFolder = QFileInfo(iniPath).path() + u'/';
 
     page->normalBitmap.setBitmap(LoadSkinBitmap(picturePath("Normal"), maxWidth, maxHeight));
     if (!page->normalBitmap)

@@ -166,3 +166,48 @@ TEST_F(PictureRefreshTest, EachKeyShowsTheLightOfItsOwnMatrixCode)
     }
     EXPECT_EQ(lit, int(std::size(painted)));
 }
+
+// While the window cannot be seen, the snapshot is still read each tick but no
+// light is drawn; the first refresh seen again draws every light that changed
+// meanwhile, so what shows equals a full repaint.
+TEST_F(PictureRefreshTest, AWindowThatCannotBeSeenReadsTheSnapshotButDrawsNothing)
+{
+    const struct {
+        const char* how;
+        void (*away)(QWidget&);
+        void (*back)(QWidget&);
+    } ways[] = {
+        {"hidden", [](QWidget& w) { w.hide(); }, [](QWidget& w) { w.show(); }},
+        {"minimised", [](QWidget& w) { w.showMinimized(); }, [](QWidget& w) { w.showNormal(); }},
+    };
+    ASSERT_TRUE(picture());
+    const auto keyColours = [this] {
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < kKeyListSize; ++i)
+            if (const TSkinButton* key = FindButton(picture(), QString::fromLatin1(kKeyList[i])))
+                colours.push_back(key->colour);
+        return colours;
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        Light(3, 0, 2); // a wave across the keys
+        way.away(form);
+        QApplication::processEvents();
+        const auto drawn = keyColours();
+        const auto snapshot = device->Layout().ledSnapshot;
+        const int shownBefore = picture()->image->timesShown();
+        for (int i = 0; i < 4; ++i) {
+            WaitPumping(60);
+            Refresh();
+        }
+        EXPECT_NE(device->Layout().ledSnapshot, snapshot) << "the snapshot was not read";
+        EXPECT_EQ(keyColours(), drawn) << "lights were drawn while the window could not be seen";
+        EXPECT_EQ(picture()->image->timesShown(), shownBefore);
+
+        way.back(form);
+        QApplication::processEvents();
+        Refresh();
+        EXPECT_NE(keyColours(), drawn) << "the lights were not drawn once the window could be seen again";
+        EXPECT_EQ(OnScreen(), picture()->image->renderedPicture().convertToFormat(QImage::Format_RGB32));
+    }
+}
