@@ -18,6 +18,7 @@
 #include "device/DeviceTable.h"
 #include "skin/MainSkinLayout.h"
 #include "skin/Skin.h"
+#include "texts/TextId.h"
 
 #include <QWidget>
 #include <functional>
@@ -116,7 +117,7 @@ public:
     void SinkSetRange(int minimum, int maximum, int value) { updates_.SinkSetRange(minimum, maximum, value); }
     void SinkSetValue(int value) { updates_.SinkSetValue(value); }
     void SinkComplete() { updates_.SinkComplete(); }
-    void SinkShowText(int textIndex) { updates_.SinkShowText(textIndex); }
+    void SinkShowText(TextId textIndex) { updates_.SinkShowText(textIndex); }
     void SetPendingUpdateCount(int count) { updates_.SetPendingUpdateCount(count, MainSkin(), GetCurrentDevice()); }
     int PendingUpdateCount() const { return updates_.PendingUpdateCount(); }
     void RefreshUpdateControls() { updates_.RefreshUpdateControls(MainSkin(), GetCurrentDevice()); }

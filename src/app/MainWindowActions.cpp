@@ -137,7 +137,7 @@ void TForm1::PopupDeviceSelect()
 
 void TForm1::ResetDefaultClicked()
 {
-    if (ShowMessageBox(kMessageSkin, GetText(138), GetText(90), GetText(139)) != MESSAGE_CONFIRM)
+    if (ShowMessageBox(kMessageSkin, GetText(TextId::ResetProfileQuestion), GetText(TextId::Default), GetText(TextId::SaveBeforeResetAdvice)) != MESSAGE_CONFIRM)
         return;
     if (TClassDevice* device = GetCurrentDevice())
         device->ResetCurrentProfile();
@@ -185,7 +185,7 @@ void LaunchStoredProgram(const QString& path)
     qCDebug(lcApp) << "launch failed:" << path;
     saying = true;
     ShowMessageBox(kMessageHintSkin,
-                   GetText(result == LaunchResult::NotFound ? kTextLaunchNotFound : kTextLaunchNotExecutable),
+                   GetText(result == LaunchResult::NotFound ? TextId::LaunchNotFound : TextId::LaunchNotExecutable),
                    QString(), path);
     saying = false;
 }

@@ -20,8 +20,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
 constexpr int kResultOk = 1;
 constexpr int kResultCancel = 2;
 
@@ -171,11 +169,11 @@ bool TFormEdit::PlaceOnElement(const QString& element, QWidget* control, bool fo
     return true;
 }
 
-void TFormEdit::StyleTitleAndButtons(const QString& title, int okText)
+void TFormEdit::StyleTitleAndButtons(const QString& title, TextId okText)
 {
     TSkin* page = page_.get();
     SetButtonTextStyle(page, QStringLiteral("Caption Title"), title, TitleStyle());
-    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), okText}, {QStringLiteral("Cancel"), kTextCancel}})
+    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), okText}, {QStringLiteral("Cancel"), TextId::Cancel}})
         SetButtonTextStyle(page, name, GetText(text), DialogButtonStyle());
 }
 
@@ -286,7 +284,7 @@ int TFormEdit::RunTextDialog(const QString& skinFile, const QString& initialText
     if (BuildPage(skinFile, QRect())) {
         mode_ = Mode::Text;
         TSkin* page = page_.get();
-        StyleTitleAndButtons(title, kTextOk);
+        StyleTitleAndButtons(title, TextId::Ok);
         SetButtonTextStyle(page, QStringLiteral("Hint Caption"), hint, LabelStyle(12, STYLE_BOLD, kWhite, -1, true));
         SetButtonTextStyle(page, QStringLiteral("Hint1 Caption"), secondHint, LabelStyle(8, 0, kSilver, -1, true));
         MarkFieldPlace(QStringLiteral("Profile name"));

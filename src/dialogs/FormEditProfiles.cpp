@@ -12,14 +12,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextOk = 80;
-constexpr int kTextApply = 81;
-constexpr int kTextProfile = 86;
-constexpr int kTextTitle = 198;
-constexpr int kTextProfileList = 199;
-constexpr int kTextProfileItem = 200;
-constexpr int kTextProfileName = 201;
-constexpr int kTextProgramPath = 202;
 
 QString ToggleName(int j)
 {
@@ -148,13 +140,13 @@ bool TFormEdit::OnProfileClick(const QString& name)
 void TFormEdit::BuildProfileManagerPage()
 {
     TSkin* page = page_.get();
-    StyleTitleAndButtons(GetText(kTextTitle), kTextOk);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
-    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), LabelStyle(8, 0, kGrey));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), LabelStyle(9, STYLE_BOLD, kSilver));
-    SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(kTextApply), DialogButtonStyle());
+    StyleTitleAndButtons(GetText(TextId::GameProfileManagement), TextId::Ok);
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(TextId::ProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(TextId::ProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(TextId::ProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(TextId::ProfileName), LabelStyle(8, 0, kGrey));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(TextId::ExecutablePath), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(TextId::Apply), DialogButtonStyle());
     MarkFieldPlace(QStringLiteral("Profile name"));
     MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
     QStringList toggles;
@@ -164,8 +156,8 @@ void TFormEdit::BuildProfileManagerPage()
     for (int j = 0; j < kExchangeProfiles; ++j) {
         SetButtonTextStyle(page, ToggleName(j), FieldText(block_.names[j]), {.align = 0, .looks = StateLooks(12, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         const QString partner = ToggleName(j) + QStringLiteral("_1");
-        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), DialogButtonStyle());
-        LinkButtons(page, ToggleName(j), partner, true, true, false);
+        SetButtonTextStyle(page, partner, GetText(TextId::ProfileCaption) + QString::number(j + 1), DialogButtonStyle());
+        LinkButtons(page, ToggleName(j), partner, {.partnerVisible = true, .partnerAreaClicks = true});
     }
 }
 

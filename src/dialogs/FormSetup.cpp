@@ -39,10 +39,10 @@ const char* SkinFileOf(int mode)
     return files[mode];
 }
 
-int TitleOf(int mode)
+TextId TitleOf(int mode)
 {
-    static const int titles[] = {kTextComboTitle, kTextFireButtonTitle, kTextFireKeyTitle, kTextManagerTitle,
-                                 kTextSelectTitle};
+    static const TextId titles[] = {TextId::ComboKey, TextId::MouseClick, TextId::KeyboardKeys, TextId::MacroManager,
+                                 TextId::SelectAMacro};
     return titles[mode];
 }
 
@@ -231,8 +231,8 @@ void TFormSetup::StyleFrame()
 {
     TSkin* page = page_.get();
     Label(page, S("Caption Title"), GetText(TitleOf(mode_)), 16, 0, true);
-    ButtonCaption(page, S("Ok"), GetText(mode_ == MacroManager ? kTextSave : kTextOk));
-    ButtonCaption(page, S("Cancel"), GetText(kTextCancel));
+    ButtonCaption(page, S("Ok"), GetText(mode_ == MacroManager ? TextId::SaveButton : TextId::Ok));
+    ButtonCaption(page, S("Cancel"), GetText(TextId::Cancel));
 }
 
 int TFormSetup::ShowKeyFunction(int mode, MacroRecord& record)
@@ -544,7 +544,7 @@ void TFormSetup::OnPageClick(TSkin*, TSkinButton* button)
     } else if (name == u"Macro_Item_Delete") {
         RunEditCommand(S("Delete"));
     } else if (name == u"Macro_Item_Delete_All") {
-        if (ShowMessageBox(kMessageSkin, GetText(kTextDeleteContent), QString(), QString()) == MESSAGE_CONFIRM) {
+        if (ShowMessageBox(kMessageSkin, GetText(TextId::DeleteMacroContentQuestion), QString(), QString()) == MESSAGE_CONFIRM) {
             events_.Clear();
             WriteBack(false);
             RefreshEventList();
@@ -570,25 +570,25 @@ void TFormSetup::SetUpManager()
 {
     TSkin* page = page_.get();
     MacroStore& store = GetMacroStore();
-    Label(page, S("Caption Macro Select"), GetText(kTextMacroSelect), 10, -1, true);
-    Label(page, S("Caption Macro Name"), GetText(kTextAssignMacro), 10, -1, true);
-    Label(page, S("Caption Macro Data"), GetText(kTextKeyCombination), 10, -1, true);
-    Label(page, S("Caption Key SeqEx NO"), GetText(kTextColumnNo), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Device"), GetText(kTextColumnDevice), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Action"), GetText(kTextColumnAction), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Key"), GetText(kTextColumnKey), 8, -1, true);
-    Label(page, S("Caption Insert Option"), GetText(kTextPlaybackOption), 10, -1, true);
-    Label(page, S("Caption Edit Times"), GetText(kTextRepeat));
-    Label(page, S("Caption BUTTON_LoopTimes_Until_Press"), GetText(kTextRepeatUntilPress));
-    Label(page, S("Caption BUTTON_LoopTimes_Until_Release"), GetText(kTextRepeatUntilRelease));
-    Label(page, S("Caption Delay Time"), GetText(kTextDelayTime), 10, -1, true);
-    Label(page, S("Caption Delay On"), GetText(kTextDelayOn));
-    Label(page, S("Caption Delay Off"), GetText(kTextDelayOff));
-    Label(page, S("Caption Delay Fixed"), GetText(kTextDelayFixed));
+    Label(page, S("Caption Macro Select"), GetText(TextId::MacroSelect), 10, -1, true);
+    Label(page, S("Caption Macro Name"), GetText(TextId::AssignMacroTitle), 10, -1, true);
+    Label(page, S("Caption Macro Data"), GetText(TextId::KeyCombination), 10, -1, true);
+    Label(page, S("Caption Key SeqEx NO"), GetText(TextId::ColumnNumber), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Device"), GetText(TextId::ColumnDevice), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Action"), GetText(TextId::ColumnAction), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Key"), GetText(TextId::ColumnKey), 8, -1, true);
+    Label(page, S("Caption Insert Option"), GetText(TextId::PlaybackOption), 10, -1, true);
+    Label(page, S("Caption Edit Times"), GetText(TextId::Repeat));
+    Label(page, S("Caption BUTTON_LoopTimes_Until_Press"), GetText(TextId::RepeatUntilKeyPress));
+    Label(page, S("Caption BUTTON_LoopTimes_Until_Release"), GetText(TextId::RepeatUntilKeyRelease));
+    Label(page, S("Caption Delay Time"), GetText(TextId::DelayTime), 10, -1, true);
+    Label(page, S("Caption Delay On"), GetText(TextId::RecordDelay));
+    Label(page, S("Caption Delay Off"), GetText(TextId::WithoutDelay));
+    Label(page, S("Caption Delay Fixed"), GetText(TextId::FixedDelay));
     Label(page, S("Caption Edit Delay"), S("ms"));
-    Label(page, S("Caption Record Mode"), GetText(kTextRecordMode), 10, -1, true);
-    Label(page, S("Caption Record After"), GetText(kTextRecordAfter));
-    Label(page, S("Caption Record Before"), GetText(kTextRecordBefore));
+    Label(page, S("Caption Record Mode"), GetText(TextId::RecordMode), 10, -1, true);
+    Label(page, S("Caption Record After"), GetText(TextId::StartRecordAfter));
+    Label(page, S("Caption Record Before"), GetText(TextId::StartRecordBefore));
     SetButtonTextStyle(page, S("Macro_Select"), QString(),
                        {.align = -1, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"), S("BUTTON_LoopTimes_Until_Release")}, 1);
@@ -597,7 +597,7 @@ void TFormSetup::SetUpManager()
     MakeToggle(page, S("BUTTON_Delay_ON_OFF"), -1, false);
     MakeToggle(page, S("BUTTON_Start_Record"), -1, false);
     MakeToggle(page, S("Macro_Item_Insert"), -1, false);
-    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);
+    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(TextId::Start), 11);
 
     // Places of the insert pages and of the list columns; the pointer goes to what lies on them.
     SetButtonPassThrough(page,
@@ -642,19 +642,19 @@ void TFormSetup::SetUpManager()
     LayOutNumberField(page, S("Edit_Fixed_Delay"), S("Caption Delay Fixed"), S("Macro_DelayEdit.bmp"), fixedDelayEdit_);
 
     editMenu_->clear();
-    const std::pair<const char*, int> items[] = {{"StartRecordBefore", kTextRecordBefore},
-                                                 {"StartRecordAfter", kTextRecordAfter},
-                                                 {"InsertDelay", kTextDelayBefore},
-                                                 {"InsertDelay1", kTextDelayAfter},
-                                                 {"EditDelay", kTextEditDelay},
-                                                 {"Delete", kTextDelete}};
+    const std::pair<const char*, TextId> items[] = {{"StartRecordBefore", TextId::StartRecordBefore},
+                                                 {"StartRecordAfter", TextId::StartRecordAfter},
+                                                 {"InsertDelay", TextId::InsertDelayBefore},
+                                                 {"InsertDelay1", TextId::InsertDelayAfter},
+                                                 {"EditDelay", TextId::EditDelay},
+                                                 {"Delete", TextId::Delete}};
     for (const auto& [command, text] : items) {
         QAction* action = editMenu_->addAction(EscapeMenuText(GetText(text)));
         action->setObjectName(S(command));
         connect(action, &QAction::triggered, this, [this, c = S(command)] { RunEditCommand(c); });
     }
     insertMenu_->clear();
-    const int choices[] = {kTextRecordBefore, kTextRecordAfter, kTextDelayBefore, kTextDelayAfter};
+    const TextId choices[] = {TextId::StartRecordBefore, TextId::StartRecordAfter, TextId::InsertDelayBefore, TextId::InsertDelayAfter};
     for (int i = 0; i < 4; ++i)
         connect(insertMenu_->addAction(EscapeMenuText(GetText(choices[i]))), &QAction::triggered, this,
                 [this, i] { PickInsertChoice(i); });
@@ -671,10 +671,10 @@ void TFormSetup::SetUpSelect()
 {
     TSkin* page = page_.get();
     MacroStore& store = GetMacroStore();
-    Label(page, S("Caption Macro Select"), GetText(kTextPickMacro), 10, -1, true);
-    Label(page, S("Caption Repeat Times"), GetText(kTextRepeat));
-    Label(page, S("Caption Repeat Always"), GetText(kTextRepeatUntilPress));
-    Label(page, S("Caption Repeat Break"), GetText(kTextRepeatUntilRelease));
+    Label(page, S("Caption Macro Select"), GetText(TextId::SelectMacroFromList), 10, -1, true);
+    Label(page, S("Caption Repeat Times"), GetText(TextId::Repeat));
+    Label(page, S("Caption Repeat Always"), GetText(TextId::RepeatUntilKeyPress));
+    Label(page, S("Caption Repeat Break"), GetText(TextId::RepeatUntilKeyRelease));
     SetButtonTextStyle(page, S("Macro Select"), QString(),
                        {.align = -1, .looks = StateLooks(11, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("Repeat Times"), S("Repeat Always"), S("Repeat Break")}, 1);
@@ -715,7 +715,7 @@ void TFormSetup::PickMenuItem(int index)
 {
     if (mode_ == FireButton) {
         fireChoice_ = std::clamp(index, 0, 2);
-        static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+        static const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
         SetButtonText(page_.get(), S("btn"), GetText(texts[fireChoice_]));
         FlushImage(page_.get(), false);
         return;
@@ -911,7 +911,7 @@ bool TFormSetup::SayIfLibraryFull(bool unnamedSlotCounts)
     const MacroStore& store = GetMacroStore();
     if (!store.IsFull() || (unnamedSlotCounts && store.FindByName(QString()) >= 0))
         return false;
-    ShowMessageBox(kMessageHintSkin, GetText(kTextMacroLibraryFull), QString(), QString());
+    ShowMessageBox(kMessageHintSkin, GetText(TextId::MacroLibraryFull), QString(), QString());
     return true;
 }
 
@@ -953,7 +953,7 @@ void TFormSetup::DeleteMacro()
 {
     if (selectedMacro_ < 0)
         return;
-    if (ShowMessageBox(kMessageSkin, GetText(kTextDeleteMacro), QString(), QString()) != MESSAGE_CONFIRM)
+    if (ShowMessageBox(kMessageSkin, GetText(TextId::DeleteMacroQuestion), QString(), QString()) != MESSAGE_CONFIRM)
         return;
     GetMacroStore().Delete(selectedMacro_);
     RebuildMacroMenu();

@@ -84,7 +84,7 @@ void TFormSetup::ToggleRecording()
     }
     if (selectedMacro_ < 0) {
         ShowRecordingState();
-        ShowMessageBox(kMessageHintSkin, GetText(kTextSelectFirst), QString(), QString());
+        ShowMessageBox(kMessageHintSkin, GetText(TextId::SelectMacroBeforeRecording), QString(), QString());
         return;
     }
     StartRecording();
@@ -142,7 +142,7 @@ void TFormSetup::ShowRecordingState()
         return;
     const bool rec = recorder_.recording;
     SetButtonOn(page, S("BUTTON_Start_Record"), rec && !insertOpen_);
-    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec && !insertOpen_ ? kTextStop : kTextStart));
+    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec && !insertOpen_ ? TextId::Stop : TextId::Start));
     const bool selected = selectedMacro_ >= 0;
     SetButtonEnabled(page, S("BUTTON_Start_Record"), !insertOpen_);
     SetButtonEnabled(page, S("BUTTON_Record_Start"), selected && !rec && !insertOpen_);
@@ -343,26 +343,26 @@ void TFormSetup::OpenInsertPage(int choice)
         return;
     insertOpen_ = true;
     const bool delayChoice = insertChoice_ >= 2;
-    static const int choiceTexts[] = {kTextRecordBefore, kTextRecordAfter, kTextDelayBefore, kTextDelayAfter};
+    static const TextId choiceTexts[] = {TextId::StartRecordBefore, TextId::StartRecordAfter, TextId::InsertDelayBefore, TextId::InsertDelayAfter};
     for (TSkin* page : {insertPage_.get(), insertDelayPage_.get()}) {
         if (!page)
             continue;
         SetButtonTextStyle(page, S("Insert Mode Select"), GetText(choiceTexts[insertChoice_]),
                            {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
-        ButtonCaption(page, S("Ok"), GetText(kTextSave));
-        ButtonCaption(page, S("Cancel"), GetText(kTextCancel));
-        ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);
-        Label(page, S("Caption Delay Time"), GetText(kTextDelayTime), 10, -1, true);
-        Label(page, S("Caption Delay On"), GetText(kTextDelayOn));
-        Label(page, S("Caption Delay Off"), GetText(kTextDelayOff));
-        Label(page, S("Caption Delay Fixed"), GetText(kTextDelayFixed));
+        ButtonCaption(page, S("Ok"), GetText(TextId::SaveButton));
+        ButtonCaption(page, S("Cancel"), GetText(TextId::Cancel));
+        ButtonCaption(page, S("BUTTON_Start_Record"), GetText(TextId::Start), 11);
+        Label(page, S("Caption Delay Time"), GetText(TextId::DelayTime), 10, -1, true);
+        Label(page, S("Caption Delay On"), GetText(TextId::RecordDelay));
+        Label(page, S("Caption Delay Off"), GetText(TextId::WithoutDelay));
+        Label(page, S("Caption Delay Fixed"), GetText(TextId::FixedDelay));
         Label(page, S("Caption Edit Delay"), S("ms"));
         MakeToggle(page, {S("BUTTON_Delay_ON"), S("BUTTON_Delay_OFF"), S("BUTTON_Delay_ON_FIXED")}, 2);
         MakeToggle(page, S("BUTTON_Delay_ON_OFF"), -1, false);
         MakeToggle(page, S("BUTTON_Start_Record"), -1, false);
     }
     ShowDelayRadios(insertPage_.get(), insertHeader_);
-    Label(page_.get(), S("Caption Insert Option"), GetText(kTextInsert), 10, -1, true);
+    Label(page_.get(), S("Caption Insert Option"), GetText(TextId::Insert), 10, -1, true);
     SetButtonOn(page_.get(), S("Macro_Item_Insert"), true);
     insertImage_->show();
     insertImage_->raise();
@@ -417,7 +417,7 @@ void TFormSetup::UpdateInsertPage()
     const bool delayChoice = insertChoice_ >= 2;
     TSkin* page = insertPage_.get();
     SetButtonOn(page, S("BUTTON_Start_Record"), rec);
-    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec ? kTextStop : kTextStart));
+    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec ? TextId::Stop : TextId::Start));
     SetButtonEnabled(page, S("BUTTON_Start_Record"), !delayChoice && (rec || !events_.IsFull()));
     const bool changed = snapshot_ && snapshot_->count != events_.Count();
     SetButtonEnabled(page, S("Ok"), delayChoice || rec || changed);
@@ -548,7 +548,7 @@ void TFormSetup::CloseInsertPage()
     insertDelayEdit_->hide();
     if (!page_)
         return;
-    Label(page_.get(), S("Caption Insert Option"), GetText(kTextPlaybackOption), 10, -1, true);
+    Label(page_.get(), S("Caption Insert Option"), GetText(TextId::PlaybackOption), 10, -1, true);
     SetButtonOn(page_.get(), S("Macro_Item_Insert"), false);
     LayOutNumberField(page_.get(), S("Edit_Times"), S("Caption Edit Times"), S("Macro_RepeatEdit.bmp"), repeatEdit_);
     LayOutNumberField(page_.get(), S("Edit_Fixed_Delay"), S("Caption Delay Fixed"), S("Macro_DelayEdit.bmp"),

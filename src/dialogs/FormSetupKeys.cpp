@@ -59,11 +59,11 @@ void TFormSetup::SetKeyField(uint16_t word)
 void TFormSetup::SetUpCombo()
 {
     TSkin* page = page_.get();
-    ButtonCaption(page, S("None"), GetText(kTextNone));
+    ButtonCaption(page, S("None"), GetText(TextId::NoneChoice));
     for (const Modifier& m : kModifiers)
         ButtonCaption(page, S(m.element), S(m.caption));
     MakeToggle(page, {S("None"), S("Ctrl"), S("Shift"), S("Alt"), S("Win+")}, -1);
-    Label(page, S("Caption Single Key"), GetText(kTextSingleKey));
+    Label(page, S("Caption Single Key"), GetText(TextId::SingleKey));
     PlaceOn(page, S("Single Key"), keyEdit_, true);
     ShowKeyModes();
 }
@@ -71,18 +71,18 @@ void TFormSetup::SetUpCombo()
 void TFormSetup::SetUpFire()
 {
     TSkin* page = page_.get();
-    Label(page, S("Button Caption"), GetText(kTextButton));
-    Label(page, S("Speed Caption"), GetText(kTextSpeed));
-    Label(page, S("Times Caption"), GetText(kTextFrequency));
-    Label(page, S("Speed Hint Caption"), GetText(kTextSpeedHint), 9);
-    Label(page, S("Times Hint Caption"), GetText(kTextTimesHint), 9);
+    Label(page, S("Button Caption"), GetText(TextId::Button));
+    Label(page, S("Speed Caption"), GetText(TextId::FireSpeed));
+    Label(page, S("Times Caption"), GetText(TextId::FireFrequency));
+    Label(page, S("Speed Hint Caption"), GetText(TextId::FireSpeedHint), 9);
+    Label(page, S("Times Hint Caption"), GetText(TextId::FireTimesHint), 9);
     PlaceOn(page, S("speed"), speedEdit_);
     PlaceOn(page, S("times"), repeatEdit_);
     if (mode_ == FireKey) {
         PlaceOn(page, S("btn"), keyEdit_, true);
     } else {
         popup_->clear();
-        const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+        const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
         for (int i = 0; i < 3; ++i)
             connect(popup_->addAction(EscapeMenuText(GetText(texts[i]))), &QAction::triggered, this,
                     [this, i] { PickMenuItem(i); });
@@ -110,7 +110,7 @@ void TFormSetup::ShowKeyModes()
             const int mask = hasEvents ? (d.events[0] & 0xFF) : 1;
             fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
             if (page) {
-                static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+                static const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
                 SetButtonTextStyle(
                     page, S("btn"), GetText(texts[fireChoice_]),
                     {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
@@ -200,7 +200,7 @@ QString TFormSetup::KeyFunctionText(int mode, const MacroRecord& record)
     QString text;
     if (mode == FireButton) {
         const int mask = d.eventCount >= 1 ? (d.events[0] & 0xFF) : 1;
-        text = GetText(mask == 2 ? kTextRightClick : mask == 4 ? kTextMiddleClick : kTextLeftClick);
+        text = GetText(mask == 2 ? TextId::RightButtonClick : mask == 4 ? TextId::MiddleButtonClick : TextId::LeftButtonClick);
     } else if (mode == FireKey) {
         text = d.eventCount >= 1 ? KeyNameOfWord(d.events[0]) : QString();
     } else {

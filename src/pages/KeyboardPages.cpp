@@ -34,13 +34,13 @@ const QString kPictureFile = QStringLiteral("VX70LUM/skin_keyboard.ini");
 
 struct EffectEntry {
     int code;
-    int nameText;
+    TextId nameText;
 };
 constexpr std::array<EffectEntry, 18> kEffects = {{
-    {4, 266}, {3, 267}, {2, 268}, {1, 269}, {0, 270}, {10, 271}, {13, 272}, {16, 273}, {15, 274},
-    {5, 275}, {6, 276}, {8, 277}, {12, 278}, {9, 279}, {7, 280}, {14, 281}, {17, 282}, {11, 283},
+    {4, TextId::EffectTrialOfLight}, {3, TextId::EffectBreathing}, {2, TextId::EffectConstantlyBright}, {1, TextId::EffectDrip}, {0, TextId::EffectNoTraceOfSnow}, {10, TextId::EffectRunningAway}, {13, TextId::EffectDapengWings}, {16, TextId::EffectThickAndThin}, {15, TextId::EffectDigitalAge},
+    {5, TextId::EffectFlowByDirection}, {6, TextId::EffectColourfulClouds}, {8, TextId::EffectPeakCircuit}, {12, TextId::EffectHundredsOfFlowers}, {9, TextId::EffectStarry}, {7, TextId::EffectMeteor}, {14, TextId::EffectRightAndLeft}, {17, TextId::EffectZhongzhichengcheng}, {11, TextId::EffectSpeedPassion},
 }};
-constexpr std::array<int, 12> kSideEffectTexts = {118, 134, 129, 128, 255, 256, 257, 258, 262, 259, 261, 263};
+constexpr std::array<TextId, 12> kSideEffectTexts = {TextId::Off, TextId::EffectStreamer, TextId::EffectColourfulCycle, TextId::EffectBreathe, TextId::Red, TextId::Orange, TextId::Yellow, TextId::Green, TextId::Cyan, TextId::Blue, TextId::Purple, TextId::White};
 // Basic colours 0..7 as 0x00BBGGRR.
 constexpr std::array<uint32_t, 8> kBasicColours = {0x0000FF, 0x0055FF, 0x00FFFF, 0x00FF00,
                                                    0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF};
@@ -131,7 +131,7 @@ int TKeyboardPages::CurrentEffect(const DeviceSettings& s)
     return EffectCode(group, s.groupVariant[group]);
 }
 
-int TKeyboardPages::EffectNameText(int code)
+TextId TKeyboardPages::EffectNameText(int code)
 {
     for (const EffectEntry& e : kEffects)
         if (e.code == code)
@@ -189,9 +189,9 @@ int TKeyboardPages::ShownColourIndex(const ProfileRecord& record)
     return colour >= 0 && colour <= 8 ? colour : -1;
 }
 
-int TKeyboardPages::SideEffectText(int sideEffect)
+TextId TKeyboardPages::SideEffectText(int sideEffect)
 {
-    return sideEffect >= 0 && sideEffect < int(kSideEffectTexts.size()) ? kSideEffectTexts[sideEffect] : -1;
+    return sideEffect >= 0 && sideEffect < int(kSideEffectTexts.size()) ? kSideEffectTexts[sideEffect] : TextId::NoText;
 }
 
 TSkin* TKeyboardPages::Page(int index) const
@@ -309,7 +309,7 @@ void TKeyboardPages::BuildBacklightPage(TSkin* page, QWidget* form, const QStrin
         MakeTint(picture, QString::fromLatin1(name), 100);
     for (int j = 1; j <= kSideLedCount; ++j)
         MakeTint(picture, SideLedName(j), 100);
-    LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true, false);
+    LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), {.partnerAreaClicks = true});
     // Some 170 elements change here: set their flags, then draw the picture once.
     const auto set = [picture](const QString& name, uint8_t TSkinButton::*flag) {
         if (TSkinButton* button = FindButton(picture, name))
@@ -337,7 +337,7 @@ void TKeyboardPages::BuildAssignmentPage(TSkin* page)
 {
     for (int k = 1; k <= kKeySlotCount; ++k) {
         const QString button = QStringLiteral("Macro Button%1").arg(k);
-        LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), false, false, false);
+        LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), {});
         SetButtonTextStyle(page, button, QString(), {.looks = StateLooks(kLabelSize, STYLE_BOLD, kGrey, kSilver, kRed, kGrey)});
         SetButtonTextStyle(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k),
                            {.looks = UniformLooks(kLabelSize, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
@@ -365,44 +365,44 @@ void TKeyboardPages::BuildAssignmentPage(TSkin* page)
 void TKeyboardPages::ApplyTexts()
 {
     if (TSkin* page = Page(kPerformancePage)) {
-        SetText(page, "Key Mode Caption", GetText(94));
-        SetText(page, "Key Std Mode Caption", GetText(96));
-        SetText(page, "Key Std Mode", GetText(96));
-        SetText(page, "Key Game Mode Caption", GetText(97));
-        SetText(page, "Key Game Mode", GetText(97));
+        SetText(page, "Key Mode Caption", GetText(TextId::NKeyRollover));
+        SetText(page, "Key Std Mode Caption", GetText(TextId::SixteenKey));
+        SetText(page, "Key Std Mode", GetText(TextId::SixteenKey));
+        SetText(page, "Key Game Mode Caption", GetText(TextId::FullKey));
+        SetText(page, "Key Game Mode", GetText(TextId::FullKey));
         for (const char* name : {"Slow Caption", "Repeat Speed Slow Caption"})
-            SetText(page, name, GetText(98));
+            SetText(page, name, GetText(TextId::Slow));
         for (const char* name : {"Fast Caption", "Repeat Speed Fast Caption"})
-            SetText(page, name, GetText(99));
-        SetText(page, "Test Repeat Caption", GetText(85));
+            SetText(page, name, GetText(TextId::Fast));
+        SetText(page, "Test Repeat Caption", GetText(TextId::TestRepeatDelaySpeed));
     }
     if (TSkin* page = Page(kBacklightPage)) {
-        SetText(page, "LightEffect", GetText(110));
-        SetText(page, "LightEffect UserMode", GetText(133));
-        SetText(page, "Basic Color Caption", GetText(109));
-        SetText(page, "Backlight Effect Caption", GetText(110));
-        SetText(page, "Brightness Caption", GetText(111));
-        SetText(page, "Brightness Dark Caption", GetText(112));
-        SetText(page, "Brightness Light Caption", GetText(113));
-        SetText(page, "Speed Caption", GetText(114));
-        SetText(page, "Speed Slow Caption", GetText(98));
-        SetText(page, "Speed Fast Caption", GetText(99));
-        SetText(page, "Color Preview Caption", GetText(115));
-        SetText(page, "SideLightEffectCaption", GetText(254));
+        SetText(page, "LightEffect", GetText(TextId::BacklightEffect));
+        SetText(page, "LightEffect UserMode", GetText(TextId::Customize));
+        SetText(page, "Basic Color Caption", GetText(TextId::BasicColour));
+        SetText(page, "Backlight Effect Caption", GetText(TextId::BacklightEffect));
+        SetText(page, "Brightness Caption", GetText(TextId::Brightness));
+        SetText(page, "Brightness Dark Caption", GetText(TextId::Dim));
+        SetText(page, "Brightness Light Caption", GetText(TextId::Bright));
+        SetText(page, "Speed Caption", GetText(TextId::Speed));
+        SetText(page, "Speed Slow Caption", GetText(TextId::Slow));
+        SetText(page, "Speed Fast Caption", GetText(TextId::Fast));
+        SetText(page, "Color Preview Caption", GetText(TextId::Preview));
+        SetText(page, "SideLightEffectCaption", GetText(TextId::SideLightingEffect));
     }
     FillMenus();
     if (TSkin* page = Page(kAssignmentPage)) {
-        SetText(page, "Macro Button Caption", GetText(116));
-        SetText(page, "G Mode On Caption", GetText(117));
-        SetText(page, "G Mode On", GetText(117));
-        SetText(page, "G Mode Off Caption", GetText(118));
-        SetText(page, "G Mode Off", GetText(118));
-        SetText(page, "G Mode Function Caption", GetText(119));
-        SetText(page, "G Mode Option Dis Alt_Tab", GetText(120));
-        SetText(page, "G Mode Option Dis Alt_F4", GetText(121));
-        SetText(page, "G Mode Option Dis Shift_Tab", GetText(122));
-        SetText(page, "G Mode Option Dis win", GetText(123));
-        SetText(page, "G Mode Option Swap WASD", GetText(176));
+        SetText(page, "Macro Button Caption", GetText(TextId::KeySettingCaption));
+        SetText(page, "G Mode On Caption", GetText(TextId::On));
+        SetText(page, "G Mode On", GetText(TextId::On));
+        SetText(page, "G Mode Off Caption", GetText(TextId::Off));
+        SetText(page, "G Mode Off", GetText(TextId::Off));
+        SetText(page, "G Mode Function Caption", GetText(TextId::GModeFunction));
+        SetText(page, "G Mode Option Dis Alt_Tab", GetText(TextId::DisableAltTab));
+        SetText(page, "G Mode Option Dis Alt_F4", GetText(TextId::DisableAltF4));
+        SetText(page, "G Mode Option Dis Shift_Tab", GetText(TextId::DisableShiftTab));
+        SetText(page, "G Mode Option Dis win", GetText(TextId::DisableWindowsKeyMenu));
+        SetText(page, "G Mode Option Swap WASD", GetText(TextId::ExchangeWasdArrows));
     }
     ApplyPageAccess();
     RefreshPages();
@@ -445,9 +445,9 @@ void TKeyboardPages::RefreshRepeatCaptions(const ProfileRecord& record)
 {
     TSkin* page = Page(kPerformancePage);
     SetText(page, "Repeat Delay Caption",
-            GetText(95) + QString::asprintf("...%.2f Sec.", (record.repeatDelay * 250 + 250) * 0.001));
+            GetText(TextId::RepeatDelay) + QString::asprintf("...%.2f Sec.", (record.repeatDelay * 250 + 250) * 0.001));
     const float speed = float(record.repeatRate) * 27.5f * (1.0f / 31.0f) + 2.5f;
-    SetText(page, "Repeat Speed Caption", GetText(100) + QString::asprintf("...%.2f T/S.", double(speed)));
+    SetText(page, "Repeat Speed Caption", GetText(TextId::RepeatSpeed) + QString::asprintf("...%.2f T/S.", double(speed)));
 }
 
 void TKeyboardPages::RefreshBacklightPage()
@@ -462,7 +462,7 @@ void TKeyboardPages::RefreshBacklightPage()
     SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
     SetButtonOn(page, user ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
     SetText(page, "Backlight Effect UserMode",
-            s.userMapIndex == 0 ? GetText(133) + QString::asprintf("-%d", 1) : QString());
+            s.userMapIndex == 0 ? GetText(TextId::Customize) + QString::asprintf("-%d", 1) : QString());
     const int side = SideEffectText(s.sideEffect);
     SetText(page, "Side Backlight Effect", side >= 0 ? GetText(side) : QString());
 

@@ -12,17 +12,17 @@ namespace {
 
 struct PictureName {
     const char* element;
-    int text;
+    TextId text;
     bool belowCaption = false; // the element shows a caption on some pages: the caption names it there
 };
 
 constexpr std::array<PictureName, 22> kPictureNames = {{
-    {"Min", kTextMinimise},
-    {"Exit", kTextCloseWindow},
-    {"Help", kTextHelp},
-    {"Prev Device Page", kTextPreviousDevice},
-    {"Next Device Page", kTextNextDevice},
-    {"Device Image", kTextDevicePicture},
+    {"Min", TextId::Minimise},
+    {"Exit", TextId::Close},
+    {"Help", TextId::Help},
+    {"Prev Device Page", TextId::PreviousDevice},
+    {"Next Device Page", TextId::NextDevice},
+    {"Device Image", TextId::DevicePicture},
     {"Update Tool", 214},           // "Check for online updates"
     {"BUTTON_New", 156},            // "New"
     {"BUTTON_Delete", 157},         // "Delete"
@@ -34,7 +34,7 @@ constexpr std::array<PictureName, 22> kPictureNames = {{
     {"Macro_Item_Delete_All", 192}, // "DELETE ALL"
     {"Macro_Item_Up", 154},         // "Up"
     {"Macro_Item_Down", 153},       // "Down"
-    {"BUTTON_Record_Start", kTextStartRecording},
+    {"BUTTON_Record_Start", TextId::StartRecording},
     {"BUTTON_Record_Stop", 195},    // "STOP"
     {"browser", 211},               // "BROWSE"
     {"Import", 166, true},
@@ -94,12 +94,6 @@ const PictureName* FindPictureName(const QString& element)
 }
 
 } // namespace
-
-int PictureElementText(const QString& element)
-{
-    const PictureName* p = FindPictureName(element);
-    return p ? p->text : -1;
-}
 
 bool OpensMenu(const QString& element)
 {
