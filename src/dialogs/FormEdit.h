@@ -3,8 +3,9 @@
 // each built from its own skin file - the text dialog (a program to launch or
 // a string to type), the profile manager and light sync with its colour panel.
 #include "device/LightSync.h"
-#include "dialogs/ProfileExchange.h"
+#include "dialogs/ProfileExchangeBlock.h"
 #include "skin/Skin.h"
+#include "texts/TextId.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -106,7 +107,7 @@ private:
     void EndMode();
     void OnSkinClick(TSkin* page, TSkinButton* button);
     bool PlaceOnElement(const QString& element, QWidget* control, bool focus);
-    void StyleTitleAndButtons(const QString& title, int okText);
+    void StyleTitleAndButtons(const QString& title, TextId okText);
     void MarkFieldPlace(const QString& element);
     void CommitFields();
     void RestoreFields();
