@@ -1,6 +1,5 @@
 #include "device/ClassDevice.h"
 #include "util/ProcessState.h"
-#include "texts/TextId.h"
 
 #include <QString>
 #include <algorithm>
