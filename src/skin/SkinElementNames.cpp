@@ -23,22 +23,22 @@ constexpr std::array<PictureName, 22> kPictureNames = {{
     {"Prev Device Page", TextId::PreviousDevice},
     {"Next Device Page", TextId::NextDevice},
     {"Device Image", TextId::DevicePicture},
-    {"Update Tool", 214},           // "Check for online updates"
-    {"BUTTON_New", 156},            // "New"
-    {"BUTTON_Delete", 157},         // "Delete"
-    {"BUTTON_Copy", 36},            // "Copy"
-    {"BUTTON_ImportMacro", 166},    // "Import"
-    {"BUTTON_ExportMacro", 167},    // "Export"
-    {"Insert_Delay", 144},          // "Insert Delay"
-    {"Macro_Item_Delete", 147},     // "Delete"
-    {"Macro_Item_Delete_All", 192}, // "DELETE ALL"
-    {"Macro_Item_Up", 154},         // "Up"
-    {"Macro_Item_Down", 153},       // "Down"
+    {"Update Tool", TextId::CheckForUpdates},
+    {"BUTTON_New", TextId::NewMacro},
+    {"BUTTON_Delete", TextId::DeleteMacro},
+    {"BUTTON_Copy", TextId::Copy},
+    {"BUTTON_ImportMacro", TextId::Import},
+    {"BUTTON_ExportMacro", TextId::Export},
+    {"Insert_Delay", TextId::InsertDelay},
+    {"Macro_Item_Delete", TextId::Delete},
+    {"Macro_Item_Delete_All", TextId::DeleteAll},
+    {"Macro_Item_Up", TextId::ActionUp},
+    {"Macro_Item_Down", TextId::ActionDown},
     {"BUTTON_Record_Start", TextId::StartRecording},
-    {"BUTTON_Record_Stop", 195},    // "STOP"
-    {"browser", 211},               // "BROWSE"
-    {"Import", 166, true},
-    {"Export", 167, true},
+    {"BUTTON_Record_Stop", TextId::Stop},
+    {"browser", TextId::Browse},
+    {"Import", TextId::Import, true},
+    {"Export", TextId::Export, true},
 }};
 
 const QStringList& MenuElements()
