@@ -136,7 +136,7 @@ TextId TKeyboardPages::EffectNameText(int code)
     for (const EffectEntry& e : kEffects)
         if (e.code == code)
             return e.nameText;
-    return -1;
+    return TextId::NoText;
 }
 
 bool TKeyboardPages::GroupOf(int code, int& group, int& variant)
@@ -463,8 +463,8 @@ void TKeyboardPages::RefreshBacklightPage()
     SetButtonOn(page, user ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
     SetText(page, "Backlight Effect UserMode",
             s.userMapIndex == 0 ? GetText(TextId::Customize) + QString::asprintf("-%d", 1) : QString());
-    const int side = SideEffectText(s.sideEffect);
-    SetText(page, "Side Backlight Effect", side >= 0 ? GetText(side) : QString());
+    const TextId side = SideEffectText(s.sideEffect);
+    SetText(page, "Side Backlight Effect", side != TextId::NoText ? GetText(side) : QString());
 
     const bool speed = EffectHasSpeed(code) && !user;
     SetButtonTextColour(page, QStringLiteral("Speed Caption"), speed ? kWhite : kDarkGrey, true);
