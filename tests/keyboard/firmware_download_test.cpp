@@ -254,7 +254,7 @@ TEST_F(FirmwareDownloadTest, UnplugDuringTheWriteStopsAndTheKeyboardReattachesAf
 {
     emulator.Loader().ArmFault({LoaderFault::Kind::Unplug, 6, 1});
     EXPECT_EQ(Download(), fw::kStateWriteFailed);
-    EXPECT_EQ(progress.states, (std::vector<int>{222, 224, 225})) << "no attempt without a keyboard";
+    EXPECT_EQ(progress.states, (std::vector<TextId>{kStateEntering, kStateWriting, kStateWriteFailed})) << "no attempt without a keyboard";
     EXPECT_FALSE(device->IsConnected());
     SetFirmwareUpdateRunning(false, nullptr);
     SetFirmwareDownloadActive(false);
@@ -287,7 +287,7 @@ TEST_F(FirmwareDownloadTest, WithoutAKeyboardNothingIsSent)
     ASSERT_TRUE(PumpUntil([&] { return !device->IsConnected(); }, 1000ms));
     emulator.ClearTrafficLog();
     EXPECT_EQ(Download(), fw::kStateEnterFailed);
-    EXPECT_EQ(progress.states, std::vector<int>{223});
+    EXPECT_EQ(progress.states, std::vector<TextId>{kStateEnterFailed});
     EXPECT_TRUE(emulator.Traffic().empty());
 }
 
