@@ -1,6 +1,7 @@
 // The key-function menu data, template matching and the repair of slot
 // images that the keyboard holds without a caption.
 #include "keyboard/KeyFunctionMenu.h"
+#include "texts/TextId.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

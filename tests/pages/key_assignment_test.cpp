@@ -77,7 +77,7 @@ TEST(KeyAssignment, TextDialogsShowTheItemAsTitleAndTheirHintsInPlace)
     struct Case {
         const char* item;
         TextId hint;
-    } cases[] = {{"AssignLaunch", 169}, {"AssignString", 170}};
+    } cases[] = {{"AssignLaunch", TextId::EnterOrSelectProgram}, {"AssignString", TextId::EnterString}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const KeyFunctionItem* item = FindMenuItem(QString::fromLatin1(c.item));
