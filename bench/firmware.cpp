@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include "support/EmulatedKeyboard.h"
+#include "texts/TextId.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ void BM_BuiltinImageDownload(benchmark::State& state)
     const int transfers = fw::kLoaderKeyCount + 1 + 1 + 2 * packets + 1;
     const double floor = transfers * 0.002 + 0.010 + 0.020 + attach;
     double wall = 0;
-    int result = 0;
+    TextId result = TextId::NoText;
     for (auto _ : state) {
         const auto start = SteadyClock::now();
         result = UpdateFirmware(device, image, nullptr);

@@ -46,7 +46,7 @@ void ShowDataFileNotices()
     if (IsTerminating())
         return;
     if (!notices.replacedFiles.isEmpty())
-        ShowMessageBox(kMessageHintSkin, GetText(kTextDamagedFileReplaced), QString(),
+        ShowMessageBox(kMessageHintSkin, GetText(TextId::DamagedFileReplaced), QString(),
                        DamagedCopyNames(notices.replacedFiles));
     if (notices.writeFailed)
         TellDataFolderUnusable(configDir);

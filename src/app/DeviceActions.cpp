@@ -51,7 +51,7 @@ void LaunchStoredProgram(const QString& path)
     qCDebug(lcApp) << "launch failed:" << path;
     saying = true;
     ShowMessageBox(kMessageHintSkin,
-                   GetText(result == LaunchResult::NotFound ? kTextLaunchNotFound : kTextLaunchNotExecutable),
+                   GetText(result == LaunchResult::NotFound ? TextId::LaunchNotFound : TextId::LaunchNotExecutable),
                    QString(), path);
     saying = false;
 }

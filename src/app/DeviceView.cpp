@@ -23,8 +23,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace {
 using namespace skin_colour;
-constexpr int kTextProfile = 86;
-constexpr int kTextNotSupported = 265;
 const QString kWebSite = QStringLiteral("www.talvenor.com");
 
 QRect DesktopRect()
@@ -46,7 +44,7 @@ QString ProfileTitle(TClassDevice* device, int profile)
     const QString name = device ? Utf16Text(device->GetProfileName(profile, path), kExchangeNameUnits - 1) : QString();
     const QString number = QString::number(profile + 1);
     if (name.isEmpty() || name == QLatin1String("PROFILE") + number)
-        return GetText(kTextProfile) + number;
+        return GetText(TextId::ProfileCaption) + number;
     return name;
 }
 
@@ -70,7 +68,7 @@ bool TDeviceView::Build()
     if (!layout_.Build(args))
         return false;
     // The default progress sink of a firmware update.
-    MakeProgress(MainSkin(), QStringLiteral("Update FW ProgressBar"), 0, 100, 0, 0, false, false);
+    MakeProgress(MainSkin(), QStringLiteral("Update FW ProgressBar"), {.minimum = 0, .maximum = 100});
     form_.resize(form_.MainImage()->size());
     currentDevice = 0;
     return true;
@@ -159,7 +157,7 @@ QString TDeviceView::TabCaption(int tab, bool pageCaption) const
     const PageTableEntry* table = nullptr;
     const int count = device ? device->GetPageTable(table) : 0;
     if (tab < 0 || tab >= count || !table)
-        return GetText(-1);
+        return GetText(TextId::NoText);
     return GetText(pageCaption ? table[tab].captionText : table[tab].tabText);
 }
 
@@ -277,7 +275,7 @@ void TDeviceView::RefreshDeviceCaptions()
     form_.Updates().RefreshUpdateControls(MainSkin(), CurrentDevice());
     if (device)
         ShowPicture(page, QStringLiteral("Device Image"), skinDir, device->DeviceImageFile());
-    SetButtonText(page, QStringLiteral("Not Support Caption"), supported ? QString() : GetText(kTextNotSupported));
+    SetButtonText(page, QStringLiteral("Not Support Caption"), supported ? QString() : GetText(TextId::FirmwareNotSupported));
 }
 
 void TDeviceView::RefreshProfileMenu()
@@ -314,23 +312,23 @@ void TDeviceView::ApplyTexts()
     RefreshProfileMenu();
     TSkin* page = MainSkin();
     if (page) {
-        SetButtonText(page, QStringLiteral("Language"), GetText(1));
-        SetButtonText(page, QStringLiteral("Profile Management"), GetText(198));
+        SetButtonText(page, QStringLiteral("Language"), GetText(TextId::LanguageName));
+        SetButtonText(page, QStringLiteral("Profile Management"), GetText(TextId::GameProfileManagement));
         for (int i = 0; i < TMainSkinLayout::kTabCount; ++i)
             if (TSkinButton* tab = layout_.tab(i); tab && tab->visible)
                 SetButtonText(page, tab->name, TabCaption(i, false));
         RefreshDeviceCaptions();
         SetButtonText(page, QStringLiteral("SW Version"),
                       QStringLiteral("%1\n%2").arg(demoMode ? QStringLiteral("DEMO") : QString(), ProgramFileVersion()));
-        SetButtonText(page, QStringLiteral("Ok"), GetText(80));
-        SetButtonText(page, QStringLiteral("Apply"), GetText(83));
-        SetButtonText(page, QStringLiteral("Cancel"), GetText(82));
-        SetButtonText(page, QStringLiteral("Reset"), GetText(84));
-        SetButtonText(page, QStringLiteral("Import"), GetText(166));
-        SetButtonText(page, QStringLiteral("Export"), GetText(167));
-        SetButtonText(page, QStringLiteral("Light Sync"), GetText(182));
+        SetButtonText(page, QStringLiteral("Ok"), GetText(TextId::Ok));
+        SetButtonText(page, QStringLiteral("Apply"), GetText(TextId::SaveButton));
+        SetButtonText(page, QStringLiteral("Cancel"), GetText(TextId::Cancel));
+        SetButtonText(page, QStringLiteral("Reset"), GetText(TextId::Reset));
+        SetButtonText(page, QStringLiteral("Import"), GetText(TextId::Import));
+        SetButtonText(page, QStringLiteral("Export"), GetText(TextId::Export));
+        SetButtonText(page, QStringLiteral("Light Sync"), GetText(TextId::LightingSynchronization));
         SetButtonText(page, QStringLiteral("Web"), kWebSite);
-        SetButtonText(page, QStringLiteral("RESET DEFAULT"), GetText(90));
+        SetButtonText(page, QStringLiteral("RESET DEFAULT"), GetText(TextId::Default));
         form_.Updates().RefreshUpdateControls(MainSkin(), CurrentDevice());
     }
     for (int i = 0; i < deviceMaxCount; ++i)

@@ -109,7 +109,7 @@ void TMainPageActions::Run(int action, int tab)
 
 void TMainPageActions::ResetDefaultClicked()
 {
-    if (ShowMessageBox(kMessageSkin, GetText(138), GetText(90), GetText(139)) != MESSAGE_CONFIRM)
+    if (ShowMessageBox(kMessageSkin, GetText(TextId::ResetProfileQuestion), GetText(TextId::Default), GetText(TextId::SaveBeforeResetAdvice)) != MESSAGE_CONFIRM)
         return;
     if (TClassDevice* device = form_.View().CurrentDevice())
         device->ResetCurrentProfile();

@@ -3,7 +3,7 @@
 // block the profile manager dialog works on (the selected profile and the
 // five profiles' names and program paths, copied from and back to the
 // device's profile data), and profile export and import through files.
-#include "dialogs/ProfileExchange.h"
+#include "dialogs/ProfileExchangeBlock.h"
 
 #include <QString>
 #include <array>

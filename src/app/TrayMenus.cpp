@@ -18,10 +18,6 @@
 #include <QWidget>
 
 namespace {
-constexpr int kTextProfile = 86;
-constexpr int kTextConfig = 5;
-constexpr int kTextCheckUpdate = 214;
-constexpr int kTextExit = 6;
 constexpr int kTrayProfileCount = 5;
 const QString kTrayHint = QStringLiteral("Talvenor Gaming Software");
 
@@ -48,7 +44,7 @@ void AddKeyFunctionItems(QMenu* menu, const std::vector<KeyFunctionItem>& items)
             action->setData(QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(&item)));
         }
         action->setObjectName(item.name);
-        action->setProperty("captionText", item.captionText);
+        action->setProperty("captionText", int(item.captionText));
         action->setProperty("keyFunctionItem", QVariant::fromValue<qintptr>(reinterpret_cast<qintptr>(&item)));
         action->setVisible(item.initiallyVisible);
     }
@@ -70,7 +66,7 @@ void ApplyCaptionTexts(QMenu* menu)
     for (QAction* action : menu->actions()) {
         const int text = action->property("captionText").toInt();
         if (text > 0)
-            action->setText(EscapeMenuText(GetText(text)));
+            action->setText(EscapeMenuText(GetText(TextId(text))));
         if (action->menu())
             ApplyCaptionTexts(action->menu());
     }
@@ -248,9 +244,9 @@ void TTrayMenus::ExitClick() { hooks_.exit(); }
 
 void TTrayMenus::ApplyTexts()
 {
-    configItem_->setText(GetText(kTextConfig));
-    checkUpdateItem_->setText(GetText(kTextCheckUpdate));
-    exitItem_->setText(GetText(kTextExit));
+    configItem_->setText(GetText(TextId::Configuration));
+    checkUpdateItem_->setText(GetText(TextId::CheckForUpdates));
+    exitItem_->setText(GetText(TextId::Exit));
     lightsOffItem_->setText(GetDesktopText(DesktopText::TrayLightsOff));
     offWhenLockedItem_->setText(GetDesktopText(DesktopText::TrayLightsOffWhenLocked));
     if (keyFunctionMenu_)

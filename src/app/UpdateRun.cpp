@@ -16,10 +16,6 @@
 #include <memory>
 
 namespace {
-constexpr int kTextUpdateTool = 253;
-constexpr int kTextUpdate = 209;
-constexpr int kTextFirmwareFileError = 220;
-constexpr int kTextConfirmUpdate = 221;
 const QString kUpdateTool = QStringLiteral("Update Tool");
 const QString kUpdateButton = QStringLiteral("Update Button");
 } // namespace
@@ -53,7 +49,7 @@ void TUpdateRun::SinkComplete()
         SetProgressValue(sinkPage_, sinkProgressElement_, bar->progressMax);
 }
 
-void TUpdateRun::SinkShowText(int textIndex)
+void TUpdateRun::SinkShowText(TextId textIndex)
 {
     if (sinkPage_)
         SetButtonText(sinkPage_, sinkStateElement_, GetText(textIndex));
@@ -86,11 +82,11 @@ void TUpdateRun::RefreshUpdateControls(TSkin* mainPage, TClassDevice* current)
     if (!mainPage)
         return;
     const bool connected = current && current->IsConnected();
-    QString hint = GetText(kTextUpdateTool);
+    QString hint = GetText(TextId::VersionUpdate);
     if (const QString summary = FormUpdate()->UpdateSummaryText(); pendingUpdateCount_ > 0 && !summary.isEmpty())
         hint += '\n' + summary;
     SetButtonHint(mainPage, kUpdateTool, hint, true, false);
-    SetButtonText(mainPage, kUpdateButton, GetText(kTextUpdate));
+    SetButtonText(mainPage, kUpdateButton, GetText(TextId::UpdateTitle));
     SetButtonEnabled(mainPage, kUpdateTool, pendingUpdateCount_ > 0 || connected);
     SetButtonEnabled(mainPage, kUpdateButton, current && current->firmwareUpdatePending && connected);
 }
@@ -124,7 +120,7 @@ public:
     void SetRange(int minimum, int maximum, int value) override { run_.SinkSetRange(minimum, maximum, value); }
     void SetValue(int value) override { run_.SinkSetValue(value); }
     void Complete() override { run_.SinkComplete(); }
-    void ShowState(int textIndex) override { run_.SinkShowText(textIndex); }
+    void ShowState(TextId textIndex) override { run_.SinkShowText(textIndex); }
 
 private:
     TUpdateRun& run_;
@@ -134,7 +130,7 @@ private:
 bool TUpdateRun::Confirm(TClassDevice* device, int version)
 {
     const QString message =
-        GetText(kTextConfirmUpdate) + QStringLiteral("\n\n(FW: %1)").arg(FormatVersion(uint16_t(version)));
+        GetText(TextId::ConfirmFirmwareUpdate) + QStringLiteral("\n\n(FW: %1)").arg(FormatVersion(uint16_t(version)));
     return ShowMessageBox(kMessageSkin, message, device->GetDisplayName(), QString()) == MESSAGE_CONFIRM;
 }
 
@@ -209,7 +205,7 @@ int TUpdateRun::RunFile(TClassDevice* device, QLineEdit* pathEdit, TSkin* sink, 
             Download(device, *image, sink, state, progress);
     }
     if (fileError)
-        ShowMessageBox(kMessageHintSkin, GetText(kTextFirmwareFileError), device->GetDisplayName(), QString());
+        ShowMessageBox(kMessageHintSkin, GetText(TextId::FirmwareFileError), device->GetDisplayName(), QString());
     if (pathEdit) {
         pathEdit->setEnabled(true);
         pathEdit->setFocus();

@@ -1,4 +1,5 @@
 #pragma once
+#include "texts/TextId.h"
 // Firmware updates as the main window runs them: the progress sink (a page's
 // progress bar and state caption that the download reports to), the count of
 // pending updates on the main page's update elements, and the update run.
@@ -33,7 +34,7 @@ public:
     void SinkSetRange(int minimum, int maximum, int value);
     void SinkSetValue(int value);
     void SinkComplete();
-    void SinkShowText(int textIndex);
+    void SinkShowText(TextId textIndex);
 
     // --- pending updates on the main page ---
     void SetPendingUpdateCount(int count, TSkin* mainPage, TClassDevice* current);

@@ -9,7 +9,7 @@
 namespace {
 THidController* hidController = nullptr;
 
-constexpr PageTableEntry kBasePages[] = {{87, 87}, {88, 88}, {89, 89}};
+constexpr PageTableEntry kBasePages[] = {{TextId::Performance, TextId::Performance}, {TextId::Backlight, TextId::Backlight}, {TextId::Assignment, TextId::Assignment}};
 constexpr int kStagingBufferSize = 256;
 constexpr int kStackFeatureLimit = 1025;
 } // namespace

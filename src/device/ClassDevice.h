@@ -6,6 +6,7 @@
 // device-specific code.
 #include "device/HidController.h"
 #include "util/EventWait.h"
+#include "texts/TextId.h"
 
 #include <QString>
 #include <array>
@@ -27,8 +28,8 @@ public:
 
 // (tab caption text index, page caption text index)
 struct PageTableEntry {
-    int tabText;
-    int captionText;
+    TextId tabText;
+    TextId captionText;
 };
 
 constexpr int kProfileCount = 5;

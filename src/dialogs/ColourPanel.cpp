@@ -21,11 +21,9 @@ const QString kFieldPlace = QStringLiteral("color_select");
 const QString kBarPlace = QStringLiteral("color_select_bar");
 const QString kAppend = QStringLiteral("AppendToUser");
 
-constexpr int kTextBasicColour = 109;
 // What a swatch shows while the lighting uses no colour: an empty, dark well
 // rather than the picture's white recolour area.
 constexpr uint32_t kEmptyWell = 0x2B2B2B;
-constexpr int kTextPreview = 115;
 
 QString SwatchName(int slot)
 {
@@ -95,8 +93,8 @@ void TColourPanel::Attach(TSkin* page, uint32_t colour, const UserColours& users
     SetButtonText(page, QStringLiteral("Color Preview R Caption"), QStringLiteral("R:"));
     SetButtonText(page, QStringLiteral("Color Preview G Caption"), QStringLiteral("G:"));
     SetButtonText(page, QStringLiteral("Color Preview B Caption"), QStringLiteral("B:"));
-    SetButtonText(page, QStringLiteral("Caption UserDef"), GetText(kTextBasicColour));
-    SetButtonText(page, QStringLiteral("Caption current color"), GetText(kTextPreview));
+    SetButtonText(page, QStringLiteral("Caption UserDef"), GetText(TextId::BasicColour));
+    SetButtonText(page, QStringLiteral("Caption current color"), GetText(TextId::Preview));
     SetButtonEnabled(page, kAppend, true);
     SetColourUsed(true);
     ShowColour(true);

@@ -23,7 +23,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextCancel = 82;
 constexpr int kResultOk = 1;
 constexpr int kResultCancel = 2;
 
@@ -150,11 +149,11 @@ bool TFormEdit::PlaceOnElement(const QString& element, QWidget* control, bool fo
     return true;
 }
 
-void TFormEdit::StyleTitleAndButtons(const QString& title, int okText)
+void TFormEdit::StyleTitleAndButtons(const QString& title, TextId okText)
 {
     TSkin* page = page_.get();
     SetButtonTextStyle(page, QStringLiteral("Caption Title"), title, TitleStyle());
-    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), okText}, {QStringLiteral("Cancel"), kTextCancel}})
+    for (const auto& [name, text] : {std::pair{QStringLiteral("Ok"), okText}, {QStringLiteral("Cancel"), TextId::Cancel}})
         SetButtonTextStyle(page, name, GetText(text), DialogButtonStyle());
 }
 

@@ -8,6 +8,7 @@
 #include "dialogs/ProfileExchange.h"
 #include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
+#include "texts/TextId.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -98,7 +99,7 @@ private:
     void EndMode();
     void OnSkinClick(TSkin* page, TSkinButton* button);
     bool PlaceOnElement(const QString& element, QWidget* control, bool focus);
-    void StyleTitleAndButtons(const QString& title, int okText);
+    void StyleTitleAndButtons(const QString& title, TextId okText);
     void MarkFieldPlace(const QString& element);
     void CommitFields();
     void RestoreFields();

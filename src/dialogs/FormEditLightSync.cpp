@@ -17,9 +17,7 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextSave = 83;
-constexpr int kTextTitle = 182;
-constexpr int kEffectTexts[kLightSyncEffectCount] = {127, 128, 129, 125};
+constexpr TextId kEffectTexts[kLightSyncEffectCount] = {TextId::EffectAllLight, TextId::EffectBreathe, TextId::EffectColourfulCycle, TextId::EffectLightTrails};
 
 const QString kDeviceToggles[kLightSyncTypeCount] = {
     QStringLiteral("Device Icon Keyboard"), QStringLiteral("Device Icon Mouse"),
@@ -36,18 +34,18 @@ const QString kBright = QStringLiteral("Light Bright TrackBar");
 // (element, text, heading)
 struct CaptionText {
     const char* element;
-    int text;
+    TextId text;
     bool heading;
 };
 constexpr CaptionText kCaptions[] = {
-    {"Light Effect Caption", 110, true},      {"Light Speed Caption", 114, true},
-    {"Light Speed Slow Caption", 98, false},  {"Light Speed Fast Caption", 99, false},
-    {"Light Bright Caption", 111, true},      {"Light Bright Off Caption", 112, false},
-    {"Light Bright Bright Caption", 113, false}, {"Caption UserDef", 109, true},
-    {"Caption current color", 115, true},     {"Led Setup Caption", -1, true},
-    {"Led RGB Mode Caption", -1, false},      {"Led Single Mode Caption", -1, false},
-    {"Color Preview R Caption", -1, false},   {"Color Preview G Caption", -1, false},
-    {"Color Preview B Caption", -1, false},   {"rgb_edit", -1, true},
+    {"Light Effect Caption", TextId::BacklightEffect, true},      {"Light Speed Caption", TextId::Speed, true},
+    {"Light Speed Slow Caption", TextId::Slow, false},  {"Light Speed Fast Caption", TextId::Fast, false},
+    {"Light Bright Caption", TextId::Brightness, true},      {"Light Bright Off Caption", TextId::Dim, false},
+    {"Light Bright Bright Caption", TextId::Bright, false}, {"Caption UserDef", TextId::BasicColour, true},
+    {"Caption current color", TextId::Preview, true},     {"Led Setup Caption", TextId::NoText, true},
+    {"Led RGB Mode Caption", TextId::NoText, false},      {"Led Single Mode Caption", TextId::NoText, false},
+    {"Color Preview R Caption", TextId::NoText, false},   {"Color Preview G Caption", TextId::NoText, false},
+    {"Color Preview B Caption", TextId::NoText, false},   {"rgb_edit", TextId::NoText, true},
 };
 const char* const kRightAligned[] = {"Light Speed Fast Caption", "Light Bright Bright Caption"};
 
@@ -62,7 +60,7 @@ void TEditLightSyncMode::BuildPage()
     TSkin* page = form_.page_.get();
     form_.StyleTitleAndButtons(GetText(kTextTitle), kTextSave);
     for (const CaptionText& caption : kCaptions)
-        SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text >= 0 ? GetText(caption.text) : QString(), LabelStyle(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey));
+        SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text != TextId::NoText ? GetText(caption.text) : QString(), LabelStyle(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey));
     for (const char* name : kRightAligned)
         if (TSkinButton* button = FindButton(page, QString::fromLatin1(name)))
             button->align = 1;

@@ -14,14 +14,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextOk = 80;
-constexpr int kTextApply = 81;
-constexpr int kTextProfile = 86;
-constexpr int kTextTitle = 198;
-constexpr int kTextProfileList = 199;
-constexpr int kTextProfileItem = 200;
-constexpr int kTextProfileName = 201;
-constexpr int kTextProgramPath = 202;
 
 QString ToggleName(int j)
 {
@@ -165,8 +157,8 @@ void TEditProfileMode::BuildPage()
     for (int j = 0; j < kExchangeProfiles; ++j) {
         SetButtonTextStyle(page, ToggleName(j), FieldText(block_.names[j]), {.align = 0, .looks = StateLooks(12, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
         const QString partner = ToggleName(j) + QStringLiteral("_1");
-        SetButtonTextStyle(page, partner, GetText(kTextProfile) + QString::number(j + 1), DialogButtonStyle());
-        LinkButtons(page, ToggleName(j), partner, true, true, false);
+        SetButtonTextStyle(page, partner, GetText(TextId::ProfileCaption) + QString::number(j + 1), DialogButtonStyle());
+        LinkButtons(page, ToggleName(j), partner, {.partnerVisible = true, .partnerAreaClicks = true});
     }
 }
 

@@ -9,7 +9,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextOk = 80;
 } // namespace
 
 void TEditTextMode::CommitText()
@@ -33,7 +32,7 @@ int TEditTextMode::Run(const QString& skinFile, const QString& initialText, cons
     if (form_.BuildPage(skinFile, QRect())) {
         form_.mode_ = TFormEdit::Mode::Text;
         TSkin* page = form_.page_.get();
-        form_.StyleTitleAndButtons(title, kTextOk);
+        form_.StyleTitleAndButtons(title, TextId::Ok);
         SetButtonTextStyle(page, QStringLiteral("Hint Caption"), hint, LabelStyle(12, STYLE_BOLD, kWhite, -1, true));
         SetButtonTextStyle(page, QStringLiteral("Hint1 Caption"), secondHint, LabelStyle(8, 0, kSilver, -1, true));
         form_.MarkFieldPlace(QStringLiteral("Profile name"));

@@ -37,10 +37,10 @@ const char* SkinFileOf(int mode)
     return files[mode];
 }
 
-int TitleOf(int mode)
+TextId TitleOf(int mode)
 {
-    static const int titles[] = {kTextComboTitle, kTextFireButtonTitle, kTextFireKeyTitle, kTextManagerTitle,
-                                 kTextSelectTitle};
+    static const TextId titles[] = {TextId::ComboKey, TextId::MouseClick, TextId::KeyboardKeys, TextId::MacroManager,
+                                 TextId::SelectAMacro};
     return titles[mode];
 }
 

@@ -108,7 +108,7 @@ void TSetupRecorder::ToggleRecording()
     }
     if (s_.macros->SelectedMacro() < 0) {
         ShowRecordingState();
-        ShowMessageBox(kMessageHintSkin, GetText(kTextSelectFirst), QString(), QString());
+        ShowMessageBox(kMessageHintSkin, GetText(TextId::SelectMacroBeforeRecording), QString(), QString());
         return;
     }
     StartRecording();
@@ -273,7 +273,7 @@ void TSetupRecorder::UpdateEditButtons()
 void TSetupRecorder::SetUpEditMenu()
 {
     s_.editMenu->clear();
-    const std::pair<const char*, int> items[] = {{"StartRecordBefore", kTextRecordBefore},
+    const std::pair<const char*, TextId> items[] = {{"StartRecordBefore", kTextRecordBefore},
                                                  {"StartRecordAfter", kTextRecordAfter},
                                                  {"InsertDelay", kTextDelayBefore},
                                                  {"InsertDelay1", kTextDelayAfter},

@@ -381,7 +381,7 @@ bool TSetupMacroMode::SayIfLibraryFull(bool unnamedSlotCounts)
     const MacroStore& store = GetMacroStore();
     if (!store.IsFull() || (unnamedSlotCounts && store.FindByName(QString()) >= 0))
         return false;
-    ShowMessageBox(kMessageHintSkin, GetText(kTextMacroLibraryFull), QString(), QString());
+    ShowMessageBox(kMessageHintSkin, GetText(TextId::MacroLibraryFull), QString(), QString());
     return true;
 }
 

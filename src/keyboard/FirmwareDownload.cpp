@@ -3,6 +3,7 @@
 #include "util/Checksum.h"
 #include "util/EventWait.h"
 #include "util/ProcessState.h"
+#include "texts/TextId.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ bool FirmwareDownloader::Connected() const { return device_.IsConnected(); }
 
 bool FirmwareDownloader::Gone() const { return IsTerminating() || !Connected(); }
 
-void FirmwareDownloader::ShowState(int textIndex)
+void FirmwareDownloader::ShowState(TextId textIndex)
 {
     if (progress_)
         progress_->ShowState(textIndex);
@@ -203,13 +204,13 @@ bool FirmwareDownloader::RestartKeyboard()
     return PumpUntil([&] { return Connected() && device_.attachSerial != before; }, restartLimit_);
 }
 
-int FirmwareDownloader::DownloadFirmware()
+TextId FirmwareDownloader::DownloadFirmware()
 {
     if (!Connected() || device_.hidDevice->Caps().featureReportByteLength < fw::kLoaderPacketSize) {
         ShowState(fw::kStateEnterFailed);
         return fw::kStateEnterFailed;
     }
-    int state = fw::kStateEnterFailed;
+    TextId state = fw::kStateEnterFailed;
     bool loaderEntered = false;
     bool verified = false;
     for (int attempt = 0; attempt < fw::kDownloadAttempts && !verified && !Gone(); ++attempt) {
@@ -239,12 +240,12 @@ int FirmwareDownloader::DownloadFirmware()
     return state;
 }
 
-int UpdateFirmware(TClassDevice& device, const FirmwareImage& image, IFirmwareProgress* progress)
+TextId UpdateFirmware(TClassDevice& device, const FirmwareImage& image, IFirmwareProgress* progress)
 {
     SetFirmwareUpdateRunning(true, &device);
     SetFirmwareDownloadActive(true);
     FirmwareDownloader downloader(device, image, progress);
-    const int state = downloader.DownloadFirmware();
+    const TextId state = downloader.DownloadFirmware();
     SetFirmwareDownloadActive(false);
     SetFirmwareUpdateRunning(false, nullptr);
     return state;

@@ -4,6 +4,7 @@
 // them together with progress and state texts. Runs on the GUI thread and
 // pumps the event loop while it waits.
 #include "keyboard/FirmwareImage.h"
+#include "texts/TextId.h"
 
 #include <array>
 #include <chrono>
@@ -35,18 +36,16 @@ constexpr int kNoAnswer = -1;
 constexpr int kDone = 0;
 constexpr int kVerifyMismatch = 3;
 
-// Interface text indexes of the download states.
-enum StateText {
-    kStateEntering = 222,
-    kStateEnterFailed = 223,
-    kStateWriting = 224,
-    kStateWriteFailed = 225,
-    kStateVerifying = 226,
-    kStateVerifyFailed = 227,
-    kStateRestarting = 228,
-    kStateRestartFailed = 229,
-    kStateUpdated = 230,
-};
+// The download states, as the interface texts that tell them.
+constexpr TextId kStateEntering = TextId::DeviceStarting;
+constexpr TextId kStateEnterFailed = TextId::DeviceStartFailed;
+constexpr TextId kStateWriting = TextId::DataWriting;
+constexpr TextId kStateWriteFailed = TextId::DataWriteFailed;
+constexpr TextId kStateVerifying = TextId::DataVerifying;
+constexpr TextId kStateVerifyFailed = TextId::DataVerifyFailed;
+constexpr TextId kStateRestarting = TextId::DeviceRebooting;
+constexpr TextId kStateRestartFailed = TextId::DeviceRestartFailed;
+constexpr TextId kStateUpdated = TextId::FirmwareUpdated;
 
 // The loader's handshake: nine 7-byte pieces on report 6.
 extern const std::array<std::array<uint8_t, 7>, kLoaderKeyCount> kLoaderKey;
@@ -73,7 +72,7 @@ public:
     virtual void SetRange(int minimum, int maximum, int value) = 0;
     virtual void SetValue(int value) = 0;
     virtual void Complete() = 0;
-    virtual void ShowState(int textIndex) = 0;
+    virtual void ShowState(TextId textIndex) = 0;
 };
 
 class FirmwareDownloader {
@@ -90,7 +89,7 @@ public:
     bool VerifyImage();
     bool RestartKeyboard();
     // Runs the whole download; returns the last state text shown.
-    int DownloadFirmware();
+    TextId DownloadFirmware();
 
 private:
     bool Connected() const;
@@ -99,7 +98,7 @@ private:
     bool ReadAnswer(uint8_t reportId, uint8_t command, uint8_t* buffer);
     bool SendLoaderKey();
     bool TransferImage(uint8_t command);
-    void ShowState(int textIndex);
+    void ShowState(TextId textIndex);
 
     TClassDevice& device_;
     const FirmwareImage& image_;
@@ -109,7 +108,7 @@ private:
 
 // The whole run: marks the update and the download as active (ordinary
 // transfers to the device are refused meanwhile), downloads, clears both.
-int UpdateFirmware(TClassDevice& device, const FirmwareImage& image, IFirmwareProgress* progress);
+TextId UpdateFirmware(TClassDevice& device, const FirmwareImage& image, IFirmwareProgress* progress);
 
 // Loads the chosen file, or with useOffered the device's built-in image, and
 // accepts it only when its name parses, the sum in the name is the image's

@@ -8,12 +8,12 @@ namespace {
 // A template: kind, caption, repeat count, event count and the event words
 // (a count below the number of words keeps the extra word, as the "first
 // word 0xC00A" of the editor templates).
-AssignmentData Template(uint8_t kind, uint8_t caption, uint8_t repeat, uint8_t count,
+AssignmentData Template(uint8_t kind, TextId caption, uint8_t repeat, uint8_t count,
                         std::initializer_list<uint16_t> events = {})
 {
     AssignmentData data{};
     data.kind = kind;
-    data.caption = caption;
+    data.caption = uint8_t(caption);
     data.repeatCount = repeat;
     data.eventCount = count;
     int i = 0;
@@ -22,7 +22,7 @@ AssignmentData Template(uint8_t kind, uint8_t caption, uint8_t repeat, uint8_t c
     return data;
 }
 
-KeyFunctionItem Leaf(const char* name, int caption, const AssignmentData& assignment, bool visible = true,
+KeyFunctionItem Leaf(const char* name, TextId caption, const AssignmentData& assignment, bool visible = true,
                      MenuVisibility rule = MenuVisibility::Fixed)
 {
     KeyFunctionItem item;
@@ -35,7 +35,7 @@ KeyFunctionItem Leaf(const char* name, int caption, const AssignmentData& assign
     return item;
 }
 
-KeyFunctionItem SubMenu(const char* name, int caption, bool visible, std::vector<KeyFunctionItem> children,
+KeyFunctionItem SubMenu(const char* name, TextId caption, bool visible, std::vector<KeyFunctionItem> children,
                         MenuVisibility rule = MenuVisibility::Fixed)
 {
     KeyFunctionItem item;
@@ -48,21 +48,21 @@ KeyFunctionItem SubMenu(const char* name, int caption, bool visible, std::vector
 }
 
 // Multimedia: consumer-page usage on key press.
-AssignmentData Media(uint8_t caption, uint16_t usage) { return Template(kKindMultimedia, caption, 0, 1, {usage}); }
+AssignmentData Media(TextId caption, uint16_t usage) { return Template(kKindMultimedia, caption, 0, 1, {usage}); }
 // Editing shortcut: Ctrl + key.
-AssignmentData CtrlKey(uint8_t caption, uint16_t key)
+AssignmentData CtrlKey(TextId caption, uint16_t key)
 {
     return Template(kKindEditing, caption, 0, 2, {0x0100, key});
 }
-AssignmentData WindowsConsumer(uint8_t caption, uint16_t usage)
+AssignmentData WindowsConsumer(TextId caption, uint16_t usage)
 {
     return Template(kKindWindows, caption, 0, 1, {usage});
 }
-AssignmentData DeviceFunction(uint8_t caption, uint16_t word)
+AssignmentData DeviceFunction(TextId caption, uint16_t word)
 {
     return Template(kKindDeviceFunction, caption, 1, 1, {word});
 }
-AssignmentData MouseClick(uint8_t caption, uint16_t word) { return Template(kKindMouse, caption, 0, 1, {word}); }
+AssignmentData MouseClick(TextId caption, uint16_t word) { return Template(kKindMouse, caption, 0, 1, {word}); }
 
 constexpr auto kMouse = MenuVisibility::Mouse;
 
@@ -70,70 +70,70 @@ std::vector<KeyFunctionItem> BuildMenu()
 {
     const AssignmentData macro = MacroTemplate();
     std::vector<KeyFunctionItem> menu;
-    menu.push_back(SubMenu("Macro", 7, false, {Leaf("MacroSelect", 55, macro)}));
-    menu.push_back(Leaf("MacroManagement", 54, macro));
-    menu.push_back(Leaf("AssignLaunch", 76, DeviceFunction(76, 0x3080)));
-    menu.push_back(Leaf("AssignString", 101, DeviceFunction(101, 0x30C0)));
-    menu.push_back(SubMenu("MultiMedia", 8, true,
-                           {Leaf("MediaCenter", 22, Media(22, 0x1183)), Leaf("PreviousTrack", 23, Media(23, 0x10B6)),
-                            Leaf("NextTrack", 24, Media(24, 0x10B5)), Leaf("PlayPause", 25, Media(25, 0x10CD)),
-                            Leaf("Stop", 26, Media(26, 0x10B7)), Leaf("Mute", 27, Media(27, 0x10E2)),
-                            Leaf("VolInc", 28, Media(28, 0x10E9)), Leaf("VolDec", 29, Media(29, 0x10EA))}));
-    menu.push_back(SubMenu("Profile", 72, false,
-                           {Leaf("ProfileCycle", 73, DeviceFunction(73, 0x30F1)),
-                            Leaf("ProfileUp", 74, DeviceFunction(74, 0x30F2)),
-                            Leaf("ProfileDown", 75, DeviceFunction(75, 0x30F3))}));
-    menu.push_back(SubMenu("Dpi", 9, true,
-                           {Leaf("DpiCycle", 30, DeviceFunction(30, 0x3004)), Leaf("DpiInc", 31, DeviceFunction(31, 0x3005)),
-                            Leaf("DpiDec", 32, DeviceFunction(32, 0x3006))},
+    menu.push_back(SubMenu("Macro", TextId::AssignMacro, false, {Leaf("MacroSelect", TextId::SelectAMacro, macro)}));
+    menu.push_back(Leaf("MacroManagement", TextId::MacroManager, macro));
+    menu.push_back(Leaf("AssignLaunch", TextId::LaunchProgram, DeviceFunction(TextId::LaunchProgram, 0x3080)));
+    menu.push_back(Leaf("AssignString", TextId::AssignString, DeviceFunction(TextId::AssignString, 0x30C0)));
+    menu.push_back(SubMenu("MultiMedia", TextId::Multimedia, true,
+                           {Leaf("MediaCenter", TextId::OpenPlayer, Media(TextId::OpenPlayer, 0x1183)), Leaf("PreviousTrack", TextId::PreviousTrack, Media(TextId::PreviousTrack, 0x10B6)),
+                            Leaf("NextTrack", TextId::NextTrack, Media(TextId::NextTrack, 0x10B5)), Leaf("PlayPause", TextId::PlayPause, Media(TextId::PlayPause, 0x10CD)),
+                            Leaf("Stop", TextId::MediaStop, Media(TextId::MediaStop, 0x10B7)), Leaf("Mute", TextId::Mute, Media(TextId::Mute, 0x10E2)),
+                            Leaf("VolInc", TextId::VolumeUp, Media(TextId::VolumeUp, 0x10E9)), Leaf("VolDec", TextId::VolumeDown, Media(TextId::VolumeDown, 0x10EA))}));
+    menu.push_back(SubMenu("Profile", TextId::ProfileMenu, false,
+                           {Leaf("ProfileCycle", TextId::ProfileCycle, DeviceFunction(TextId::ProfileCycle, 0x30F1)),
+                            Leaf("ProfileUp", TextId::ProfileUp, DeviceFunction(TextId::ProfileUp, 0x30F2)),
+                            Leaf("ProfileDown", TextId::ProfileDown, DeviceFunction(TextId::ProfileDown, 0x30F3))}));
+    menu.push_back(SubMenu("Dpi", TextId::DpiSwitch, true,
+                           {Leaf("DpiCycle", TextId::DpiCycle, DeviceFunction(TextId::DpiCycle, 0x3004)), Leaf("DpiInc", TextId::DpiUp, DeviceFunction(TextId::DpiUp, 0x3005)),
+                            Leaf("DpiDec", TextId::DpiDown, DeviceFunction(TextId::DpiDown, 0x3006))},
                            MenuVisibility::MouseAndDpi));
-    menu.push_back(SubMenu("ReportRate", 10, false,
-                           {Leaf("ReportRateCycle", 33, DeviceFunction(33, 0x3001)),
-                            Leaf("ReportRateInc", 34, DeviceFunction(34, 0x3002)),
-                            Leaf("ReportRateDec", 35, DeviceFunction(35, 0x3003))},
+    menu.push_back(SubMenu("ReportRate", TextId::ReportRate, false,
+                           {Leaf("ReportRateCycle", TextId::ReportRateCycle, DeviceFunction(TextId::ReportRateCycle, 0x3001)),
+                            Leaf("ReportRateInc", TextId::ReportRateUp, DeviceFunction(TextId::ReportRateUp, 0x3002)),
+                            Leaf("ReportRateDec", TextId::ReportRateDown, DeviceFunction(TextId::ReportRateDown, 0x3003))},
                            MenuVisibility::MouseAndReportRate));
     menu.push_back(SubMenu(
-        "Window", 12, true,
-        {Leaf("Calculator", 63, WindowsConsumer(63, 0x1192)), Leaf("Email", 64, WindowsConsumer(64, 0x118A)),
-         Leaf("Favorites", 65, WindowsConsumer(65, 0x122A)), Leaf("WebForward", 66, WindowsConsumer(66, 0x1225)),
-         Leaf("WebBackward", 67, WindowsConsumer(67, 0x1224)), Leaf("WebStop", 68, WindowsConsumer(68, 0x1226)),
-         Leaf("MyComputer", 46, WindowsConsumer(46, 0x1194)), Leaf("WebRefresh", 69, WindowsConsumer(69, 0x1227)),
-         Leaf("ACHome", 47, WindowsConsumer(47, 0x1223)), Leaf("WebSearch", 70, WindowsConsumer(70, 0x1221)),
-         Leaf("Desktop", 52, Template(kKindWindows, 52, 0, 2, {0x0800, 0x0007})),
-         Leaf("Execute", 53, Template(kKindWindows, 53, 0, 2, {0x0800, 0x0015}), false),
-         Leaf("CloseWindow", 48, Template(kKindWindows, 48, 1, 5, {0x0400, 0x003D, 0xC00A, 0x403D, 0x4400}), false),
-         Leaf("Max", 50,
-              Template(kKindWindows, 50, 1, 9, {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x001B, 0xC00A, 0x401B}),
+        "Window", TextId::Windows, true,
+        {Leaf("Calculator", TextId::Calculator, WindowsConsumer(TextId::Calculator, 0x1192)), Leaf("Email", TextId::EMail, WindowsConsumer(TextId::EMail, 0x118A)),
+         Leaf("Favorites", TextId::WwwFavorites, WindowsConsumer(TextId::WwwFavorites, 0x122A)), Leaf("WebForward", TextId::WwwForward, WindowsConsumer(TextId::WwwForward, 0x1225)),
+         Leaf("WebBackward", TextId::WwwBack, WindowsConsumer(TextId::WwwBack, 0x1224)), Leaf("WebStop", TextId::WwwStop, WindowsConsumer(TextId::WwwStop, 0x1226)),
+         Leaf("MyComputer", TextId::MyComputer, WindowsConsumer(TextId::MyComputer, 0x1194)), Leaf("WebRefresh", TextId::WwwRefresh, WindowsConsumer(TextId::WwwRefresh, 0x1227)),
+         Leaf("ACHome", TextId::WwwHome, WindowsConsumer(TextId::WwwHome, 0x1223)), Leaf("WebSearch", TextId::WwwSearch, WindowsConsumer(TextId::WwwSearch, 0x1221)),
+         Leaf("Desktop", TextId::ShowDesktop, Template(kKindWindows, TextId::ShowDesktop, 0, 2, {0x0800, 0x0007})),
+         Leaf("Execute", TextId::Run, Template(kKindWindows, TextId::Run, 0, 2, {0x0800, 0x0015}), false),
+         Leaf("CloseWindow", TextId::CloseWindows, Template(kKindWindows, TextId::CloseWindows, 1, 5, {0x0400, 0x003D, 0xC00A, 0x403D, 0x4400}), false),
+         Leaf("Max", TextId::Maximized,
+              Template(kKindWindows, TextId::Maximized, 1, 9, {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x001B, 0xC00A, 0x401B}),
               false),
-         Leaf("Min", 51,
-              Template(kKindWindows, 51, 1, 9, {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x0011, 0xC00A, 0x4011}),
+         Leaf("Min", TextId::Minimized,
+              Template(kKindWindows, TextId::Minimized, 1, 9, {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x0011, 0xC00A, 0x4011}),
               false)}));
-    menu.push_back(SubMenu("Editor", 11, true,
-                           {Leaf("Cut", 37, CtrlKey(37, 0x001B)), Leaf("Copy", 36, CtrlKey(36, 0x0006)),
-                            Leaf("Paste", 40, CtrlKey(40, 0x0019)), Leaf("Cancel", 45, CtrlKey(45, 0x001D)),
-                            Leaf("Repeat", 42, CtrlKey(42, 0x001C), false), Leaf("SelectAll", 44, CtrlKey(44, 0x0004)),
-                            Leaf("Search", 49, Template(kKindWindows, 49, 0, 2, {0x0100, 0x0009})),
-                            Leaf("New", 38, CtrlKey(38, 0x0011)), Leaf("Save", 43, CtrlKey(43, 0x0016)),
-                            Leaf("Open", 39, CtrlKey(39, 0x0012)), Leaf("Print", 41, CtrlKey(41, 0x0013), false)}));
-    menu.push_back(Leaf("MouseBtnLeft", 13, MouseClick(13, 0x2001), true, kMouse));
-    menu.push_back(Leaf("MouseBtnRight", 14, MouseClick(14, 0x2002), true, kMouse));
-    menu.push_back(Leaf("MouseBtnMid", 15, MouseClick(15, 0x2004), true, kMouse));
-    menu.push_back(Leaf("MouseBtn4B", 20, MouseClick(20, 0x2008), true, kMouse));
-    menu.push_back(Leaf("MouseBtn5F", 21, MouseClick(21, 0x2010), true, kMouse));
-    menu.push_back(Leaf("MouseBtnLDBClick", 16, Template(kKindMouse, 16, 2, 4, {0x2001, 0xC014, 0x6001, 0xC014}), true,
+    menu.push_back(SubMenu("Editor", TextId::BasicCommands, true,
+                           {Leaf("Cut", TextId::Cut, CtrlKey(TextId::Cut, 0x001B)), Leaf("Copy", TextId::Copy, CtrlKey(TextId::Copy, 0x0006)),
+                            Leaf("Paste", TextId::Paste, CtrlKey(TextId::Paste, 0x0019)), Leaf("Cancel", TextId::Undo, CtrlKey(TextId::Undo, 0x001D)),
+                            Leaf("Repeat", TextId::Redo, CtrlKey(TextId::Redo, 0x001C), false), Leaf("SelectAll", TextId::SelectAll, CtrlKey(TextId::SelectAll, 0x0004)),
+                            Leaf("Search", TextId::Find, Template(kKindWindows, TextId::Find, 0, 2, {0x0100, 0x0009})),
+                            Leaf("New", TextId::New, CtrlKey(TextId::New, 0x0011)), Leaf("Save", TextId::Save, CtrlKey(TextId::Save, 0x0016)),
+                            Leaf("Open", TextId::Open, CtrlKey(TextId::Open, 0x0012)), Leaf("Print", TextId::Print, CtrlKey(TextId::Print, 0x0013), false)}));
+    menu.push_back(Leaf("MouseBtnLeft", TextId::LeftClick, MouseClick(TextId::LeftClick, 0x2001), true, kMouse));
+    menu.push_back(Leaf("MouseBtnRight", TextId::RightClick, MouseClick(TextId::RightClick, 0x2002), true, kMouse));
+    menu.push_back(Leaf("MouseBtnMid", TextId::MiddleClick, MouseClick(TextId::MiddleClick, 0x2004), true, kMouse));
+    menu.push_back(Leaf("MouseBtn4B", TextId::BrowserBackward, MouseClick(TextId::BrowserBackward, 0x2008), true, kMouse));
+    menu.push_back(Leaf("MouseBtn5F", TextId::BrowserForward, MouseClick(TextId::BrowserForward, 0x2010), true, kMouse));
+    menu.push_back(Leaf("MouseBtnLDBClick", TextId::DoubleClick, Template(kKindMouse, TextId::DoubleClick, 2, 4, {0x2001, 0xC014, 0x6001, 0xC014}), true,
                         kMouse));
-    menu.push_back(Leaf("FireButton", 61, Template(kKindMouse, 61, 0, 2, {0x2001, 0x6001}), true, kMouse));
-    menu.push_back(Leaf("MouseBtnRepeat", 18, Template(kKindFireButton, 18, 0, 0, {0xC00A}), true, kMouse));
-    menu.push_back(Leaf("KeyboardRepeat", 17, Template(kKindFireKey, 17, 0, 0, {0xC00A})));
-    menu.push_back(Leaf("HotKey", 19, Template(kKindComboKey, 19, 0, 0, {0xC00A})));
-    menu.push_back(Leaf("ScrollUp", 59, Template(kKindMouse, 59, 1, 1, {0x2100}), false));
-    menu.push_back(Leaf("ScrollDown", 60, Template(kKindMouse, 60, 1, 1, {0x2F00}), false));
-    menu.push_back(Leaf("TiltLeft", 57, MouseClick(57, 0x2080), false));
-    menu.push_back(Leaf("TiltRight", 58, MouseClick(58, 0x2040), false));
-    menu.push_back(Leaf("WindowsKey", 62, WindowsConsumer(62, 0x0800), false));
-    menu.push_back(Leaf("Shift", 56, DeviceFunction(56, 0x3007), false, MenuVisibility::MouseAndShift));
-    menu.push_back(Leaf("OpenDriver", 71, DeviceFunction(71, 0x30F0), false));
-    menu.push_back(Leaf("KeyDisabled", 77, Template(kKindWindows, 77, 1, 0)));
+    menu.push_back(Leaf("FireButton", TextId::FireButton, Template(kKindMouse, TextId::FireButton, 0, 2, {0x2001, 0x6001}), true, kMouse));
+    menu.push_back(Leaf("MouseBtnRepeat", TextId::MouseClick, Template(kKindFireButton, TextId::MouseClick, 0, 0, {0xC00A}), true, kMouse));
+    menu.push_back(Leaf("KeyboardRepeat", TextId::KeyboardKeys, Template(kKindFireKey, TextId::KeyboardKeys, 0, 0, {0xC00A})));
+    menu.push_back(Leaf("HotKey", TextId::ComboKey, Template(kKindComboKey, TextId::ComboKey, 0, 0, {0xC00A})));
+    menu.push_back(Leaf("ScrollUp", TextId::ScrollUp, Template(kKindMouse, TextId::ScrollUp, 1, 1, {0x2100}), false));
+    menu.push_back(Leaf("ScrollDown", TextId::ScrollDown, Template(kKindMouse, TextId::ScrollDown, 1, 1, {0x2F00}), false));
+    menu.push_back(Leaf("TiltLeft", TextId::TiltWheelLeftClick, MouseClick(TextId::TiltWheelLeftClick, 0x2080), false));
+    menu.push_back(Leaf("TiltRight", TextId::TiltWheelRightClick, MouseClick(TextId::TiltWheelRightClick, 0x2040), false));
+    menu.push_back(Leaf("WindowsKey", TextId::WindowsKey, WindowsConsumer(TextId::WindowsKey, 0x0800), false));
+    menu.push_back(Leaf("Shift", TextId::Shift, DeviceFunction(TextId::Shift, 0x3007), false, MenuVisibility::MouseAndShift));
+    menu.push_back(Leaf("OpenDriver", TextId::OpenDriver, DeviceFunction(TextId::OpenDriver, 0x30F0), false));
+    menu.push_back(Leaf("KeyDisabled", TextId::ButtonOff, KeyDisabledTemplate()));
     return menu;
 }
 
@@ -212,12 +212,6 @@ bool IsMenuItemOffered(const QString& name, const DeviceMenuCapabilities& caps)
         if (!item->IsVisibleFor(caps))
             return false;
     return true;
-}
-
-const AssignmentData& KeyDisabledTemplate()
-{
-    static const AssignmentData data = FindMenuItem(QStringLiteral("KeyDisabled"))->assignment;
-    return data;
 }
 
 const KeyFunctionItem* FindTemplate(const AssignmentData& data)

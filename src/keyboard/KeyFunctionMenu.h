@@ -5,6 +5,7 @@
 // pop-up menu is built from this tree; template matching walks it.
 #include "keyboard/ProfileRecord.h"
 #include "macro/MacroRecord.h"
+#include "texts/TextId.h"
 
 #include <QString>
 #include <vector>
@@ -27,7 +28,7 @@ struct DeviceMenuCapabilities {
 
 struct KeyFunctionItem {
     QString name;            // e.g. "MacroSelect"
-    int captionText = 0;     // interface text index
+    TextId captionText = TextId::NoText;
     bool initiallyVisible = true;
     MenuVisibility visibility = MenuVisibility::Fixed;
     bool hasTemplate = false; // leaves carry a template, sub-menus do not
@@ -45,9 +46,6 @@ const std::vector<KeyFunctionItem>& KeyFunctionMenu();
 const KeyFunctionItem* FindMenuItem(const QString& name);
 // Whether the device's menu offers the item: it and every sub-menu above it visible.
 bool IsMenuItemOffered(const QString& name, const DeviceMenuCapabilities& caps);
-
-// "Button off": the default of every key slot.
-const AssignmentData& KeyDisabledTemplate();
 
 // First item, depth-first in menu order (sub-items before the item itself),
 // whose template matches data: equal kind (byte 0 without bit 7); a macro

@@ -1,5 +1,4 @@
 #include "keyboard/ProfileRecord.h"
-#include "keyboard/KeyFunctionMenu.h"
 #include "util/Checksum.h"
 
 #include <cstring>
@@ -46,6 +45,18 @@ static_assert(sizeof kDefaultSettings == sizeof(DeviceSettings));
 constexpr uint8_t kDefaultLitKeys[] = {0x0E, 0x0F, 0x14, 0x1C, 0x1D, 0x25, 0x26, 0x0C,
                                        0x0D, 0x13, 0x1A, 0x3C, 0x0A, 0x0B, 0x12, 0x18};
 } // namespace
+
+const AssignmentData& KeyDisabledTemplate()
+{
+    static const AssignmentData data = [] {
+        AssignmentData off{};
+        off.kind = kKindWindows;
+        off.caption = uint8_t(TextId::ButtonOff);
+        off.repeatCount = 1;
+        return off;
+    }();
+    return data;
+}
 
 void FillProfileDefaults(ProfileRecord& record, int index)
 {

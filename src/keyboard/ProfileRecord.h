@@ -4,6 +4,7 @@
 // at 256 and the ten key slots at 384. All packed and little-endian.
 #include "macro/MacroRecord.h"
 #include "macro/Utf16Field.h"
+#include "texts/TextId.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -174,5 +175,7 @@ constexpr int ColourMapIndex(int matrixCode) { return (matrixCode & 7) * kKeyMat
 
 // Copies each key slot's AssignmentData into its slot image with a fresh sum.
 void RebuildSlotImages(ProfileRecord& record);
+// "Button off": the default of every key slot.
+const AssignmentData& KeyDisabledTemplate();
 // The default settings, colour map and slots of a record (without name and sum).
 void FillProfileDefaults(ProfileRecord& record, int index);

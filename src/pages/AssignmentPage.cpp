@@ -48,7 +48,7 @@ void TAssignmentPage::Build(TSkin* page)
 {
     for (int k = 1; k <= kKeySlotCount; ++k) {
         const QString button = QStringLiteral("Macro Button%1").arg(k);
-        LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), false, false, false);
+        LinkButtons(page, button, QStringLiteral("MacroExtRect%1").arg(k), {});
         SetButtonTextStyle(page, button, QString(), {.looks = StateLooks(kLabelSize, STYLE_BOLD, kGrey, kSilver, kRed, kGrey)});
         SetButtonTextStyle(page, QStringLiteral("MacroLabel%1").arg(k), QStringLiteral("G%1").arg(k),
                            {.looks = UniformLooks(kLabelSize, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
@@ -76,17 +76,17 @@ void TAssignmentPage::ApplyTexts()
     TSkin* page = Page();
     if (!page)
         return;
-    SetText(page, "Macro Button Caption", GetText(116));
-    SetText(page, "G Mode On Caption", GetText(117));
-    SetText(page, "G Mode On", GetText(117));
-    SetText(page, "G Mode Off Caption", GetText(118));
-    SetText(page, "G Mode Off", GetText(118));
-    SetText(page, "G Mode Function Caption", GetText(119));
-    SetText(page, "G Mode Option Dis Alt_Tab", GetText(120));
-    SetText(page, "G Mode Option Dis Alt_F4", GetText(121));
-    SetText(page, "G Mode Option Dis Shift_Tab", GetText(122));
-    SetText(page, "G Mode Option Dis win", GetText(123));
-    SetText(page, "G Mode Option Swap WASD", GetText(176));
+    SetText(page, "Macro Button Caption", GetText(TextId::KeySettingCaption));
+    SetText(page, "G Mode On Caption", GetText(TextId::On));
+    SetText(page, "G Mode On", GetText(TextId::On));
+    SetText(page, "G Mode Off Caption", GetText(TextId::Off));
+    SetText(page, "G Mode Off", GetText(TextId::Off));
+    SetText(page, "G Mode Function Caption", GetText(TextId::GModeFunction));
+    SetText(page, "G Mode Option Dis Alt_Tab", GetText(TextId::DisableAltTab));
+    SetText(page, "G Mode Option Dis Alt_F4", GetText(TextId::DisableAltF4));
+    SetText(page, "G Mode Option Dis Shift_Tab", GetText(TextId::DisableShiftTab));
+    SetText(page, "G Mode Option Dis win", GetText(TextId::DisableWindowsKeyMenu));
+    SetText(page, "G Mode Option Swap WASD", GetText(TextId::ExchangeWasdArrows));
 }
 
 void TAssignmentPage::Refresh()

@@ -22,13 +22,13 @@ using namespace skin_colour;
 
 struct EffectEntry {
     int code;
-    int nameText;
+    TextId nameText;
 };
 constexpr std::array<EffectEntry, 18> kEffects = {{
-    {4, 266}, {3, 267}, {2, 268}, {1, 269}, {0, 270}, {10, 271}, {13, 272}, {16, 273}, {15, 274},
-    {5, 275}, {6, 276}, {8, 277}, {12, 278}, {9, 279}, {7, 280}, {14, 281}, {17, 282}, {11, 283},
+    {4, TextId::EffectTrialOfLight}, {3, TextId::EffectBreathing}, {2, TextId::EffectConstantlyBright}, {1, TextId::EffectDrip}, {0, TextId::EffectNoTraceOfSnow}, {10, TextId::EffectRunningAway}, {13, TextId::EffectDapengWings}, {16, TextId::EffectThickAndThin}, {15, TextId::EffectDigitalAge},
+    {5, TextId::EffectFlowByDirection}, {6, TextId::EffectColourfulClouds}, {8, TextId::EffectPeakCircuit}, {12, TextId::EffectHundredsOfFlowers}, {9, TextId::EffectStarry}, {7, TextId::EffectMeteor}, {14, TextId::EffectRightAndLeft}, {17, TextId::EffectZhongzhichengcheng}, {11, TextId::EffectSpeedPassion},
 }};
-constexpr std::array<int, 12> kSideEffectTexts = {118, 134, 129, 128, 255, 256, 257, 258, 262, 259, 261, 263};
+constexpr std::array<TextId, 12> kSideEffectTexts = {TextId::Off, TextId::EffectStreamer, TextId::EffectColourfulCycle, TextId::EffectBreathe, TextId::Red, TextId::Orange, TextId::Yellow, TextId::Green, TextId::Cyan, TextId::Blue, TextId::Purple, TextId::White};
 // Basic colours 0..7 as 0x00BBGGRR.
 constexpr std::array<uint32_t, 8> kBasicColours = {0x0000FF, 0x0055FF, 0x00FFFF, 0x00FF00,
                                                    0xFFFF00, 0xFF0000, 0xFF00FF, 0xFFFFFF};
@@ -85,12 +85,12 @@ int TBacklightPage::CurrentEffect(const DeviceSettings& s)
     return EffectCode(group, s.groupVariant[group]);
 }
 
-int TBacklightPage::EffectNameText(int code)
+TextId TBacklightPage::EffectNameText(int code)
 {
     for (const EffectEntry& e : kEffects)
         if (e.code == code)
             return e.nameText;
-    return -1;
+    return TextId::NoText;
 }
 
 bool TBacklightPage::GroupOf(int code, int& group, int& variant)
@@ -143,9 +143,9 @@ int TBacklightPage::ShownColourIndex(const ProfileRecord& record)
     return colour >= 0 && colour <= 8 ? colour : -1;
 }
 
-int TBacklightPage::SideEffectText(int sideEffect)
+TextId TBacklightPage::SideEffectText(int sideEffect)
 {
-    return sideEffect >= 0 && sideEffect < int(kSideEffectTexts.size()) ? kSideEffectTexts[sideEffect] : -1;
+    return sideEffect >= 0 && sideEffect < int(kSideEffectTexts.size()) ? kSideEffectTexts[sideEffect] : TextId::NoText;
 }
 
 // --- building ---
@@ -195,18 +195,18 @@ void TBacklightPage::Build(TSkin* page, QWidget* form)
 void TBacklightPage::ApplyTexts()
 {
     if (TSkin* page = Page()) {
-        SetText(page, "LightEffect", GetText(110));
-        SetText(page, "LightEffect UserMode", GetText(133));
-        SetText(page, "Basic Color Caption", GetText(109));
-        SetText(page, "Backlight Effect Caption", GetText(110));
-        SetText(page, "Brightness Caption", GetText(111));
-        SetText(page, "Brightness Dark Caption", GetText(112));
-        SetText(page, "Brightness Light Caption", GetText(113));
-        SetText(page, "Speed Caption", GetText(114));
-        SetText(page, "Speed Slow Caption", GetText(98));
-        SetText(page, "Speed Fast Caption", GetText(99));
-        SetText(page, "Color Preview Caption", GetText(115));
-        SetText(page, "SideLightEffectCaption", GetText(254));
+        SetText(page, "LightEffect", GetText(TextId::BacklightEffect));
+        SetText(page, "LightEffect UserMode", GetText(TextId::Customize));
+        SetText(page, "Basic Color Caption", GetText(TextId::BasicColour));
+        SetText(page, "Backlight Effect Caption", GetText(TextId::BacklightEffect));
+        SetText(page, "Brightness Caption", GetText(TextId::Brightness));
+        SetText(page, "Brightness Dark Caption", GetText(TextId::Dim));
+        SetText(page, "Brightness Light Caption", GetText(TextId::Bright));
+        SetText(page, "Speed Caption", GetText(TextId::Speed));
+        SetText(page, "Speed Slow Caption", GetText(TextId::Slow));
+        SetText(page, "Speed Fast Caption", GetText(TextId::Fast));
+        SetText(page, "Color Preview Caption", GetText(TextId::Preview));
+        SetText(page, "SideLightEffectCaption", GetText(TextId::SideLightingEffect));
     }
     FillMenus();
 }
@@ -223,9 +223,9 @@ void TBacklightPage::Refresh()
     SetText(page, "Backlight Effect", GetText(EffectNameText(code)));
     SetButtonOn(page, user ? QStringLiteral("LightEffect UserMode") : QStringLiteral("LightEffect"), true);
     SetText(page, "Backlight Effect UserMode",
-            s.userMapIndex == 0 ? GetText(133) + QString::asprintf("-%d", 1) : QString());
-    const int side = SideEffectText(s.sideEffect);
-    SetText(page, "Side Backlight Effect", side >= 0 ? GetText(side) : QString());
+            s.userMapIndex == 0 ? GetText(TextId::Customize) + QString::asprintf("-%d", 1) : QString());
+    const TextId side = SideEffectText(s.sideEffect);
+    SetText(page, "Side Backlight Effect", side != TextId::NoText ? GetText(side) : QString());
 
     const bool speed = EffectHasSpeed(code) && !user;
     SetButtonTextColour(page, QStringLiteral("Speed Caption"), speed ? kWhite : kDarkGrey, true);

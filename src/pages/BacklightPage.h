@@ -3,6 +3,7 @@
 // the colour preview, colour field and hue bar, brightness and speed.
 #include "dialogs/ColourField.h"
 #include "skin/Skin.h"
+#include "texts/TextId.h"
 
 #include <QPointer>
 #include <memory>
@@ -35,8 +36,8 @@ public:
     static int EffectCode(int group, int variant);
     // The code of the effect the settings choose (group 0 for a group out of range).
     static int CurrentEffect(const DeviceSettings& settings);
-    static int EffectNameText(int code);
-    static int SideEffectText(int sideEffect);
+    static TextId EffectNameText(int code);
+    static TextId SideEffectText(int sideEffect);
     // (group, variant) of an effect code; false for an unknown code.
     static bool GroupOf(int code, int& group, int& variant);
     static bool EffectHasSpeed(int code);

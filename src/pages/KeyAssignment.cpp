@@ -8,22 +8,16 @@
 #include <optional>
 
 namespace {
-constexpr int kTextButtonOff = 77;
-constexpr int kTextLaunch = 76;
-constexpr int kTextString = 101;
-constexpr int kTextLaunchHint = 169;
-constexpr int kTextStringHint = 170;
-constexpr int kTextSetupNote = 178;
 
 struct TextItem {
     const char* name;
     const char* skinFile;
-    int hintText;
+    TextId hintText;
     bool launch;
 };
 constexpr TextItem kTextItems[] = {
-    {"AssignLaunch", "skin_lanuch_program.ini", kTextLaunchHint, true},
-    {"AssignString", "skin_send_string.ini", kTextStringHint, false},
+    {"AssignLaunch", "skin_lanuch_program.ini", TextId::EnterOrSelectProgram, true},
+    {"AssignString", "skin_send_string.ini", TextId::EnterString, false},
 };
 
 struct MacroWindowItem {
@@ -59,7 +53,7 @@ bool AssignText(const TextItem& textItem, const KeyFunctionItem& item, int key, 
     const auto& entry = textItem.launch ? record.launchPaths[key] : record.sendTexts[key];
     QString text;
     if (!RunTextDialogFor(QString::fromLatin1(textItem.skinFile), entry.Text().left(kSlotTextUnits),
-                          GetText(item.captionText), GetText(textItem.hintText), GetText(kTextSetupNote), text)
+                          GetText(item.captionText), GetText(textItem.hintText), GetText(TextId::SetupNeededNote), text)
         || text.isEmpty())
         return false;
     if (textItem.launch)
@@ -126,17 +120,17 @@ QString SlotCaption(const ProfileRecord* record, int key)
     const MacroRecord& slot = record->keySlots[key];
     if (const auto mode = CaptionMode(slot.data.Kind()))
         return KeyFunctionTextFor(*mode, slot);
-    switch (slot.data.caption) {
-    case 0:
-        return slot.data.eventCount == 0 ? GetText(kTextButtonOff) : GetText(0);
-    case kTextLaunch: {
+    switch (TextId(slot.data.caption)) {
+    case TextId::TableChineseName:
+        return slot.data.eventCount == 0 ? GetText(TextId::ButtonOff) : GetText(TextId::TableChineseName);
+    case TextId::LaunchProgram: {
         const QString path = record->launchPaths[key].Text().left(kSlotTextUnits);
-        return path.isEmpty() ? GetText(kTextLaunch) : QFileInfo(path).fileName();
+        return path.isEmpty() ? GetText(TextId::LaunchProgram) : QFileInfo(path).fileName();
     }
-    case kTextString: {
+    case TextId::AssignString: {
         const QString text = record->sendTexts[key].Text().left(kSlotTextUnits);
-        return text.isEmpty() ? GetText(kTextString) : text;
+        return text.isEmpty() ? GetText(TextId::AssignString) : text;
     }
-    default: return GetText(slot.data.caption);
+    default: return GetText(TextId(slot.data.caption));
     }
 }

@@ -33,13 +33,13 @@ void TKeyboardPages::TellSettingsNotTaken()
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         settingsNoticeQueued = false;
         if (!IsTerminating())
-            ShowMessageBox(kMessageHintSkin, GetText(kTextSettingsNotTaken), QStringLiteral("VX70LUM"), QString());
+            ShowMessageBox(kMessageHintSkin, GetText(TextId::SettingsNotTaken), QStringLiteral("VX70LUM"), QString());
     });
 }
 
 bool TKeyboardPages::AskProfileOverKeyboard(int profile, const QString& keptCopy)
 {
-    return ShowMessageBox(kMessageSkin, GetText(kTextKeyboardHoldsOther), ProfileTitle(device_, profile),
+    return ShowMessageBox(kMessageSkin, GetText(TextId::KeyboardHoldsOther), ProfileTitle(device_, profile),
                           QFileInfo(keptCopy).fileName())
         == MESSAGE_CONFIRM;
 }
@@ -53,8 +53,8 @@ bool TKeyboardPages::AskImportActions(const std::vector<GKeyAction>& actions)
 {
     QStringList lines;
     for (const GKeyAction& action : actions)
-        lines << QStringLiteral("G%1 ").arg(action.key + 1) + GetText(action.launch ? kTextActionLaunch : kTextActionType)
+        lines << QStringLiteral("G%1 ").arg(action.key + 1) + GetText(action.launch ? TextId::ActionLaunch : TextId::ActionType)
                 + QLatin1Char(' ') + action.text;
-    return ShowMessageBox(kMessageSkin, GetText(kTextImportActions), QString(), lines.join(QLatin1Char('\n')))
+    return ShowMessageBox(kMessageSkin, GetText(TextId::ImportActions), QString(), lines.join(QLatin1Char('\n')))
         == MESSAGE_CONFIRM;
 }

@@ -10,6 +10,7 @@
 #include "keyboard/KeyboardWindowSide.h"
 #include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
+#include "texts/TextId.h"
 
 #include <functional>
 #include <memory>

@@ -87,7 +87,7 @@ void TKeyboardPicture::Build(TSkin* page, QWidget* form, const QString& skinFold
         MakeTint(picture, QString::fromLatin1(name), 100);
     for (int j = 1; j <= kSideLedCount; ++j)
         MakeTint(picture, SideLedName(j), 100);
-    LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), false, true, false);
+    LinkButtons(picture, QStringLiteral("KEY_ENTER"), QStringLiteral("KEY_ENTER_EXT"), {.partnerAreaClicks = true});
     // Some 170 elements change here: set their flags, then draw the picture once.
     const auto set = [picture](const QString& name, uint8_t TSkinButton::*flag) {
         if (TSkinButton* button = FindButton(picture, name))

@@ -11,7 +11,7 @@
 namespace {
 
 // Texts of the basic colours 1..9, in swatch order.
-constexpr std::array<int, 9> kSwatchTexts = {255, 256, 257, 258, 262, 259, 261, 263, kTextMulticoloured};
+constexpr std::array<TextId, 9> kSwatchTexts = {TextId::Red, TextId::Orange, TextId::Yellow, TextId::Green, TextId::Cyan, TextId::Blue, TextId::Purple, TextId::White, TextId::Multicoloured};
 
 QStringList Numbered(const QString& prefix, int first, int last)
 {
@@ -38,5 +38,5 @@ void TKeyboardPages::ApplyPageAccess()
         SetTabOrder(page, Numbered(QStringLiteral("Macro Button%1"), 1, 10) +
                               QStringList{"G Mode On", "G Mode Off", "G Mode Option Dis Alt_Tab", "G Mode Option Dis Alt_F4",
                                           "G Mode Option Dis Shift_Tab", "G Mode Option Swap WASD"});
-    MakePageGraphic(Picture(), GetText(kTextKeyboardPicture), GetText(kTextKeyboardPictureDescription));
+    MakePageGraphic(Picture(), GetText(TextId::KeyboardPicture), GetText(TextId::KeyboardPictureDescription));
 }

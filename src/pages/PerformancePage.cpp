@@ -42,16 +42,16 @@ void TPerformancePage::ApplyTexts()
     TSkin* page = Page();
     if (!page)
         return;
-    SetText(page, "Key Mode Caption", GetText(94));
-    SetText(page, "Key Std Mode Caption", GetText(96));
-    SetText(page, "Key Std Mode", GetText(96));
-    SetText(page, "Key Game Mode Caption", GetText(97));
-    SetText(page, "Key Game Mode", GetText(97));
+    SetText(page, "Key Mode Caption", GetText(TextId::NKeyRollover));
+    SetText(page, "Key Std Mode Caption", GetText(TextId::SixteenKey));
+    SetText(page, "Key Std Mode", GetText(TextId::SixteenKey));
+    SetText(page, "Key Game Mode Caption", GetText(TextId::FullKey));
+    SetText(page, "Key Game Mode", GetText(TextId::FullKey));
     for (const char* name : {"Slow Caption", "Repeat Speed Slow Caption"})
-        SetText(page, name, GetText(98));
+        SetText(page, name, GetText(TextId::Slow));
     for (const char* name : {"Fast Caption", "Repeat Speed Fast Caption"})
-        SetText(page, name, GetText(99));
-    SetText(page, "Test Repeat Caption", GetText(85));
+        SetText(page, name, GetText(TextId::Fast));
+    SetText(page, "Test Repeat Caption", GetText(TextId::TestRepeatDelaySpeed));
 }
 
 void TPerformancePage::Refresh()
@@ -71,9 +71,9 @@ void TPerformancePage::RefreshRepeatCaptions(const ProfileRecord& record)
 {
     TSkin* page = Page();
     SetText(page, "Repeat Delay Caption",
-            GetText(95) + QString::asprintf("...%.2f Sec.", (record.repeatDelay * 250 + 250) * 0.001));
+            GetText(TextId::RepeatDelay) + QString::asprintf("...%.2f Sec.", (record.repeatDelay * 250 + 250) * 0.001));
     const float speed = float(record.repeatRate) * 27.5f * (1.0f / 31.0f) + 2.5f;
-    SetText(page, "Repeat Speed Caption", GetText(100) + QString::asprintf("...%.2f T/S.", double(speed)));
+    SetText(page, "Repeat Speed Caption", GetText(TextId::RepeatSpeed) + QString::asprintf("...%.2f T/S.", double(speed)));
 }
 
 void TPerformancePage::OnClick(TSkin* page, const QString& name)

@@ -10,7 +10,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextProfile = 86;
 
 struct CaptionStyle {
     int size;
@@ -119,7 +118,7 @@ void TMainSkinLayout::FillProfileMenu(QMenu* menu)
     if (!FindButton(page_.get(), QStringLiteral("Profile Select")))
         return;
     for (int i = 0; i < 5; ++i) {
-        QString caption = GetText(kTextProfile) + QString::number(i + 1);
+        QString caption = GetText(TextId::ProfileCaption) + QString::number(i + 1);
         caption.replace(u'&', QStringLiteral("&&")); // shown as typed, never as a shortcut
         QAction* action = menu->addAction(caption);
         action->setData(i);

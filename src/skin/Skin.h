@@ -240,9 +240,6 @@ int IndexOfName(const QString& name, const QStringList& names);
 // Font family every new page's canvas starts with (the interface font).
 void SetDefaultSkinFontName(const QString& name);
 
-// Loads a skin picture: ".jpg"/".jpeg" through the JPEG decoder, anything
-// else as a Windows bitmap; cropped to the maximum size when that is above 0.
-Bitmap24Ptr LoadSkinBitmap(const QString& path, int maxWidth = 0, int maxHeight = 0);
 // The picture file decoded as it is (BMP or JPEG by its name); null when it
 // cannot be read. Safe on any thread.
 Bitmap24Ptr DecodeSkinPicture(const QString& path);
@@ -295,8 +292,13 @@ void MakeToggle(TSkin* page, const QStringList& names, int group);
 void SetButtonOn(TSkin* page, const QString& name, bool on);
 void SetButtonOn(TSkin* page, const QStringList& names, bool on);
 bool IsButtonOn(TSkin* page, const QString& name);
-void LinkButtons(TSkin* page, const QString& name, const QString& partner, bool partnerVisible, bool partnerAreaClicks,
-                 bool partnerNoOnLook);
+// How an element's linked partner (a second area of the same element) behaves.
+struct TLinkOptions {
+    bool partnerVisible = false;    // the partner keeps drawing its own looks
+    bool partnerAreaClicks = false; // a press on the partner's area presses the element
+    bool partnerNoOnLook = false;   // the partner never shows the "on" look
+};
+void LinkButtons(TSkin* page, const QString& name, const QString& partner, const TLinkOptions& options);
 void SetButtonImages(TSkin* page, const QString& name, const QString& folder, const QString& normalFile,
                      const QString& overFile, const QString& downFile, const QString& disabledFile, bool sameLayout);
 void ClickButton(TSkin* page, const QString& name);

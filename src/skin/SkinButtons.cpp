@@ -297,8 +297,7 @@ bool IsButtonOn(TSkin* page, const QString& name)
     return button && button->on;
 }
 
-void LinkButtons(TSkin* page, const QString& name, const QString& partnerName, bool partnerVisible,
-                 bool partnerAreaClicks, bool partnerNoOnLook)
+void LinkButtons(TSkin* page, const QString& name, const QString& partnerName, const TLinkOptions& options)
 {
     TSkinButton* button = FindButton(page, name);
     TSkinButton* partner = FindButton(page, partnerName);
@@ -307,9 +306,9 @@ void LinkButtons(TSkin* page, const QString& name, const QString& partnerName, b
     button->linkedRect = partner->elementRect;
     button->linkedName = partner->name;
     button->linked = partner;
-    button->linkedAreaClicks = partnerAreaClicks;
-    partner->noOnLook = partnerNoOnLook;
-    partner->visible = partnerVisible;
+    button->linkedAreaClicks = options.partnerAreaClicks;
+    partner->noOnLook = options.partnerNoOnLook;
+    partner->visible = options.partnerVisible;
 }
 
 void SetButtonImages(TSkin* page, const QString& name, const QString& folder, const QString& normalFile,

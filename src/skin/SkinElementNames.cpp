@@ -12,33 +12,33 @@ namespace {
 
 struct PictureName {
     const char* element;
-    int text;
+    TextId text;
     bool belowCaption = false; // the element shows a caption on some pages: the caption names it there
 };
 
 constexpr std::array<PictureName, 22> kPictureNames = {{
-    {"Min", kTextMinimise},
-    {"Exit", kTextCloseWindow},
-    {"Help", kTextHelp},
-    {"Prev Device Page", kTextPreviousDevice},
-    {"Next Device Page", kTextNextDevice},
-    {"Device Image", kTextDevicePicture},
-    {"Update Tool", 214},           // "Check for online updates"
-    {"BUTTON_New", 156},            // "New"
-    {"BUTTON_Delete", 157},         // "Delete"
-    {"BUTTON_Copy", 36},            // "Copy"
-    {"BUTTON_ImportMacro", 166},    // "Import"
-    {"BUTTON_ExportMacro", 167},    // "Export"
-    {"Insert_Delay", 144},          // "Insert Delay"
-    {"Macro_Item_Delete", 147},     // "Delete"
-    {"Macro_Item_Delete_All", 192}, // "DELETE ALL"
-    {"Macro_Item_Up", 154},         // "Up"
-    {"Macro_Item_Down", 153},       // "Down"
-    {"BUTTON_Record_Start", kTextStartRecording},
-    {"BUTTON_Record_Stop", 195},    // "STOP"
-    {"browser", 211},               // "BROWSE"
-    {"Import", 166, true},
-    {"Export", 167, true},
+    {"Min", TextId::Minimise},
+    {"Exit", TextId::Close},
+    {"Help", TextId::Help},
+    {"Prev Device Page", TextId::PreviousDevice},
+    {"Next Device Page", TextId::NextDevice},
+    {"Device Image", TextId::DevicePicture},
+    {"Update Tool", TextId::CheckForUpdates},
+    {"BUTTON_New", TextId::NewMacro},
+    {"BUTTON_Delete", TextId::DeleteMacro},
+    {"BUTTON_Copy", TextId::Copy},
+    {"BUTTON_ImportMacro", TextId::Import},
+    {"BUTTON_ExportMacro", TextId::Export},
+    {"Insert_Delay", TextId::InsertDelay},
+    {"Macro_Item_Delete", TextId::Delete},
+    {"Macro_Item_Delete_All", TextId::DeleteAll},
+    {"Macro_Item_Up", TextId::ActionUp},
+    {"Macro_Item_Down", TextId::ActionDown},
+    {"BUTTON_Record_Start", TextId::StartRecording},
+    {"BUTTON_Record_Stop", TextId::Stop},
+    {"browser", TextId::Browse},
+    {"Import", TextId::Import, true},
+    {"Export", TextId::Export, true},
 }};
 
 const QStringList& MenuElements()
@@ -94,12 +94,6 @@ const PictureName* FindPictureName(const QString& element)
 }
 
 } // namespace
-
-int PictureElementText(const QString& element)
-{
-    const PictureName* p = FindPictureName(element);
-    return p ? p->text : -1;
-}
 
 bool OpensMenu(const QString& element)
 {

@@ -11,8 +11,6 @@ QString ElementAccessName(const TSkin* page, const TSkinButton* button);
 QString ElementAccessDescription(const TSkinButton* button);
 // A QAccessible::Role.
 int ElementAccessRole(const TSkinButton* button);
-// An element of the skin set that shows a picture only: its text index, or -1.
-int PictureElementText(const QString& element);
 // An element of the skin set that opens a menu.
 bool OpensMenu(const QString& element);
 

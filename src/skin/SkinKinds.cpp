@@ -217,19 +217,18 @@ void SetSpinValue(TSkin* page, const QString& name, int value, const QString& pr
         Redraw(page, button);
     }
 }
-void MakeProgress(TSkin* page, const QString& name, int minimum, int maximum, int value, int threshold,
-                  bool showPercent, bool reversed)
+void MakeProgress(TSkin* page, const QString& name, const TProgressOptions& options)
 {
     TSkinButton* button = FindButton(page, name);
     if (!button)
         return;
     button->kind = KIND_PROGRESS;
-    button->progressMin = minimum;
-    button->progressMax = maximum;
-    button->threshold = threshold;
-    button->showPercent = showPercent;
-    button->progressReversed = reversed;
-    StoreProgressValue(button, value, true);
+    button->progressMin = options.minimum;
+    button->progressMax = options.maximum;
+    button->threshold = options.threshold;
+    button->showPercent = options.showPercent;
+    button->progressReversed = options.reversed;
+    StoreProgressValue(button, options.value, true);
 }
 
 void SetProgressRange(TSkin* page, const QString& name, int minimum, int maximum, int value)

@@ -28,8 +28,15 @@ struct TSliderOptions {
 void MakeSlider(TSkin* page, const QString& name, const TSliderOptions& options);
 void SetSliderValue(TSkin* page, const QString& name, int value);
 
-void MakeProgress(TSkin* page, const QString& name, int minimum, int maximum, int value, int threshold,
-                  bool showPercent, bool reversed);
+struct TProgressOptions {
+    int minimum = 0;
+    int maximum = 0;
+    int value = 0;
+    int threshold = 0;
+    bool showPercent = false; // the value is written on the bar in percent
+    bool reversed = false;    // the bar fills from the other end
+};
+void MakeProgress(TSkin* page, const QString& name, const TProgressOptions& options);
 void SetProgressRange(TSkin* page, const QString& name, int minimum, int maximum, int value);
 void SetProgressValue(TSkin* page, const QString& name, int value);
 

@@ -1,5 +1,4 @@
 #include "skin/SkinLook.h"
-#include "skin/Skin.h"
 
 #include <QFileInfo>
 #include <QTimer>

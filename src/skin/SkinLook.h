@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+// Loads a skin picture: ".jpg"/".jpeg" through the JPEG decoder, anything
+// else as a Windows bitmap; cropped to the maximum size when that is above 0.
+Bitmap24Ptr LoadSkinBitmap(const QString& path, int maxWidth = 0, int maxHeight = 0);
+
 class TSkinLook {
 public:
     enum class Keep {

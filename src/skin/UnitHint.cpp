@@ -14,9 +14,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextWarning = 136;
-constexpr int kTextOk = 80;
-constexpr int kTextCancel = 82;
 
 std::function<void(TFormHint*)> testHook;
 QPointer<TFormHint> currentBox;
@@ -82,7 +79,7 @@ void SetFittingText(TSkin* page, const QString& name, const QString& text, TText
 void TFormHint::StyleElements(const QString& message, const QString& title, const QString& note)
 {
     TSkin* page = page_.get();
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(kTextWarning) : title,
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), title.isEmpty() ? GetText(TextId::Warning) : title,
                        {.looks = UniformLooks(16, STYLE_BOLD, kWhite), .disabled = true, .hitFollowsCaption = true});
     SetFittingText(page, QStringLiteral("Caption Message"), message,
                    {.align = -1,
@@ -95,8 +92,8 @@ void TFormHint::StyleElements(const QString& message, const QString& title, cons
                    {.looks = UniformLooks(8, 0, kWhite), .disabled = true, .wordWrap = true, .hitFollowsCaption = true}, 8,
                    6);
     const TTextStyle button{.looks = StateLooks(10, STYLE_BOLD, kGrey, kSilver, kWhite, kDarkGrey)};
-    SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(kTextOk), button);
-    SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(kTextCancel), button);
+    SetButtonTextStyle(page, QStringLiteral("Ok"), GetText(TextId::Ok), button);
+    SetButtonTextStyle(page, QStringLiteral("Cancel"), GetText(TextId::Cancel), button);
 }
 
 int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, const QString& title, const QString& note)
@@ -121,7 +118,7 @@ int TFormHint::ShowMessageBox(const QString& skinFile, const QString& message, c
             });
             result = exec() == MESSAGE_CONFIRM ? MESSAGE_CONFIRM : MESSAGE_CANCEL;
         } else if (NoDisplay()) {
-            std::fprintf(stderr, "%s: %s%s%s\n", qUtf8Printable(title.isEmpty() ? GetText(kTextWarning) : title),
+            std::fprintf(stderr, "%s: %s%s%s\n", qUtf8Printable(title.isEmpty() ? GetText(TextId::Warning) : title),
                          qUtf8Printable(message), note.isEmpty() ? "" : " ", qUtf8Printable(note));
             result = MESSAGE_CONFIRM;
         } else {

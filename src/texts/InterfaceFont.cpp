@@ -3,6 +3,7 @@
 #include "texts/Language.h"
 #include "texts/TextAppliers.h"
 #include "util/ProcessState.h"
+#include "texts/TextId.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -121,8 +122,8 @@ void ChooseInterfaceFont()
 {
     const TextTable* table = CurrentTextTable();
     const TextTable* system = SystemTextTable();
-    QString fontFile = TableText(table, kTextFontFile);
-    QString face = TableText(table, kTextFontFace);
+    QString fontFile = TableText(table, TextId::FontFile);
+    QString face = TableText(table, TextId::FontFace);
 
     // Qt tells its windows about the changed font list itself.
     RemoveAddedInterfaceFont();
@@ -133,8 +134,8 @@ void ChooseInterfaceFont()
     if (!installed.contains(face, Qt::CaseSensitive)) {
         bool added = !fontFile.isEmpty() && AddInterfaceFontFile(dataDir + QStringLiteral("font/") + fontFile);
         if (!added)
-            face = FallbackFontFace(TableText(table, kTextSecondFontFace), TableText(system, kTextFontFace),
-                                    TableText(system, kTextSecondFontFace), installed);
+            face = FallbackFontFace(TableText(table, TextId::SecondFontFace), TableText(system, TextId::FontFace),
+                                    TableText(system, TextId::SecondFontFace), installed);
     }
     if (face.isEmpty())
         return;
@@ -150,7 +151,7 @@ int FontCharsetFor(const TextTable* current, const TextTable* system, const QStr
 {
     if (!current)
         return kDefaultCharset;
-    bool ownFace = fontName == TableText(current, kTextFontFace) || fontName == QLatin1String(kLastResortFontFace);
+    bool ownFace = fontName == TableText(current, TextId::FontFace) || fontName == QLatin1String(kLastResortFontFace);
     if (!ownFace && IsChineseTable(system))
         return system->charset;
     return current->charset;

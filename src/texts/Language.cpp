@@ -3,6 +3,7 @@
 #include "texts/TextAppliers.h"
 #include "util/IniFile.h"
 #include "util/ProcessState.h"
+#include "texts/TextId.h"
 
 #include <array>
 
@@ -108,7 +109,7 @@ std::vector<LanguageMenuItem> BuildLanguageMenu()
 {
     std::vector<LanguageMenuItem> items;
     for (int tag = 0; tag < kTextTableCount; ++tag) {
-        items.push_back({tag, TableText(FindTextTable(tag), kTextLanguageName)});
+        items.push_back({tag, TableText(FindTextTable(tag), TextId::LanguageName)});
         tableEnabled[tag] = true;
     }
     return items;

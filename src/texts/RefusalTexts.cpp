@@ -5,11 +5,11 @@ QString FileRefusalText(FileRefusal refusal)
 {
     switch (refusal) {
     case FileRefusal::None: return QString();
-    case FileRefusal::Unreadable: return GetText(kTextFileUnreadable);
-    case FileRefusal::Empty: return GetText(kTextFileEmpty);
-    case FileRefusal::WrongSize: return GetText(kTextFileWrongSize);
-    case FileRefusal::Damaged: return GetText(kTextFileDamaged);
-    case FileRefusal::BadValue: return GetText(kTextFileBadValue);
+    case FileRefusal::Unreadable: return GetText(TextId::FileUnreadable);
+    case FileRefusal::Empty: return GetText(TextId::FileEmpty);
+    case FileRefusal::WrongSize: return GetText(TextId::FileWrongSize);
+    case FileRefusal::Damaged: return GetText(TextId::FileDamaged);
+    case FileRefusal::BadValue: return GetText(TextId::FileBadValue);
     }
     return QString();
 }

@@ -35,15 +35,17 @@ const TextTable* FindTextTable(int tag)
     return &kTables[tag];
 }
 
-QString TableText(const TextTable* table, int index)
+QString TableText(const TextTable* table, TextId id)
 {
+    const int index = int(id);
     if (!table || index < 0 || index >= kTextCount)
         return {};
     return DecodedTable(table->tag).at(index);
 }
 
-QString GetText(int index)
+QString GetText(TextId id)
 {
+    const int index = int(id);
     const TextTable* table = CurrentTextTable();
     if (!table)
         return {};
@@ -51,7 +53,7 @@ QString GetText(int index)
         return QStringLiteral("[???]");
     if (index >= kTextCount)
         return QStringLiteral("[%1]").arg(index);
-    return TableText(table, index);
+    return TableText(table, id);
 }
 
 QString GetLanguageCode(bool englishOnly)

@@ -14,10 +14,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextUpdateTitle = 209;
-constexpr int kTextCancel = 82;
-constexpr int kTextUpdate = 216;
-constexpr int kTextDownload = 217;
 
 const QString kListSkin = QStringLiteral("skin_update_hint.ini");
 const QString kProgressSkin = QStringLiteral("skin_update_exe.ini");
@@ -131,7 +127,7 @@ int TFormUpdate::ShowUpdateWindow(int tag, bool builtIn)
     closePending_ = false;
     builtInMode_ = builtIn;
     StackOverActiveWindow(this);
-    setWindowTitle(GetText(kTextUpdateTitle));
+    setWindowTitle(GetText(TextId::UpdateTitle));
     listPage_.reset();
     progressPage_.reset();
     const auto onClick = [this](TSkin* page, TSkinButton* button) { OnSkinClick(page, button); };
@@ -199,12 +195,12 @@ void TFormUpdate::BuildListPage()
     TSkin* page = listPage_.get();
     PlaceWindow(page, CentringArea(main_), true, kWhite);
     SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), TitleStyle());
-    const auto styleButton = [page](const QString& name, int text) {
+    const auto styleButton = [page](const QString& name, TextId text) {
         SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     };
-    styleButton(QStringLiteral("Cancel"), kTextCancel);
-    styleButton(QStringLiteral("Update"), kTextUpdate);
-    styleButton(QStringLiteral("Download"), kTextDownload);
+    styleButton(QStringLiteral("Cancel"), TextId::Cancel);
+    styleButton(QStringLiteral("Update"), TextId::UpdateButton);
+    styleButton(QStringLiteral("Download"), TextId::Download);
     rows_.fill(-1);
     for (int row = 0; row < kRowCount; ++row) {
         MakeToggle(page, RowName(row), -1, false); // independent boxes

@@ -17,10 +17,6 @@
 namespace {
 using namespace skin_colour;
 
-constexpr int kTextUpdateTitle = 209;
-constexpr int kTextPath = 212;
-constexpr int kTextClose = 213;
-constexpr int kTextDoNotUnplug = 264;
 
 const QString kTitle = QStringLiteral("Caption Title");
 const QString kState = QStringLiteral("Caption State");
@@ -35,16 +31,16 @@ const QStringList kCloseButtons = {QStringLiteral("Close"), QStringLiteral("Exit
 void TFormUpdate::BuildProgressPage()
 {
     TSkin* page = progressPage_.get();
-    SetButtonTextStyle(page, kTitle, GetText(kTextUpdateTitle), TitleStyle());
-    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(kTextPath), LabelStyle(10, STYLE_BOLD, kSilver));
-    SetButtonTextStyle(page, QStringLiteral("Close"), GetText(kTextClose), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
-    MakeProgress(page, kProgressBar, 0, 100, 0, 0, true, false);
+    SetButtonTextStyle(page, kTitle, GetText(TextId::UpdateTitle), TitleStyle());
+    SetButtonTextStyle(page, QStringLiteral("Caption Path"), GetText(TextId::LocalPath), LabelStyle(10, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Close"), GetText(TextId::CloseButton), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
+    MakeProgress(page, kProgressBar, {.minimum = 0, .maximum = 100, .showPercent = true});
     SetButtonEnabled(page, kProgressBar, false);
     SetButtonTextStyle(page, kState, QString(), LabelStyle(12, 0, kWhite, -1, true));
     SetButtonTextStyle(page, kFileName, QString(), LabelStyle(10, 0, kSilver, 0));
     // The path field takes its font from here.
     SetButtonTextStyle(page, kPathElement, QString(), {.align = -1, .looks = UniformLooks(10, 0, kWhite), .disabled = true, .wordWrap = false, .hitFollowsCaption = false});
-    SetButtonTextStyle(page, kHint, GetText(kTextDoNotUnplug), LabelStyle(14, STYLE_BOLD, kRed, 0, true));
+    SetButtonTextStyle(page, kHint, GetText(TextId::DoNotUnplugWhileUpdating), LabelStyle(14, STYLE_BOLD, kRed, 0, true));
     RefreshButtons(page, QString(), false);
 }
 

@@ -71,13 +71,13 @@ protected:
             QString skin, message, title, note;
         };
         const Box boxes[] = {
-            {kMessageSkin, GetText(141), {}, {}},
-            {kMessageSkin, GetText(180), {}, {}},
-            {kMessageHintSkin, GetText(140), {}, {}},
-            {kMessageHintSkin, GetText(kTextMacroLibraryFull), {}, {}},
-            {kMessageHintSkin, GetText(kTextDamagedFileReplaced), {}, "config_main.ini.damaged-1, macro.qam.damaged-1"},
-            {kMessageHintSkin, GetText(kTextLaunchNotFound), {}, "/opt/games/some game/bin/start-the-game"},
-            {kMessageHintSkin, GetText(kTextLaunchNotExecutable), {}, "/opt/games/some game/readme.txt"},
+            {kMessageSkin, GetText(TextId::DeleteMacroQuestion), {}, {}},
+            {kMessageSkin, GetText(TextId::DeleteMacroContentQuestion), {}, {}},
+            {kMessageHintSkin, GetText(TextId::SelectMacroBeforeRecording), {}, {}},
+            {kMessageHintSkin, GetText(TextId::MacroLibraryFull), {}, {}},
+            {kMessageHintSkin, GetText(TextId::DamagedFileReplaced), {}, "config_main.ini.damaged-1, macro.qam.damaged-1"},
+            {kMessageHintSkin, GetText(TextId::LaunchNotFound), {}, "/opt/games/some game/bin/start-the-game"},
+            {kMessageHintSkin, GetText(TextId::LaunchNotExecutable), {}, "/opt/games/some game/readme.txt"},
             {kMessageHintSkin, GetDesktopText(DesktopText::DataFileNotSaved).arg(file),
              GetDesktopText(DesktopText::DataFolderTitle), {}},
             {kMessageHintSkin, GetDesktopText(DesktopText::DataFolderUnusable).arg("/home/someone/.config/vx70lum/"),

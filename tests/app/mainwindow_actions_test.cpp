@@ -2,6 +2,7 @@
 // DEFAULT, the profile menu, export and import, and the device-action message.
 #include "MainWindowFixture.h"
 #include "util/FileIo.h"
+#include "texts/TextId.h"
 
 #include <QLineEdit>
 #include <cstring>
@@ -240,11 +241,11 @@ TEST_F(MainWindowTest, LaunchKeyStartsOnlyTheStoredProgramAndSaysWhyWhenItCannot
 
     struct Case {
         QString path;
-        int text;
+        TextId text;
     };
-    for (const Case& c : {Case{dir.filePath("missing"), kTextLaunchNotFound}, Case{injected, kTextLaunchNotFound},
-                          Case{document, kTextLaunchNotExecutable}, Case{program, kTextLaunchNotExecutable},
-                          Case{dir.path(), kTextLaunchNotExecutable}}) {
+    for (const Case& c : {Case{dir.filePath("missing"), TextId::LaunchNotFound}, Case{injected, TextId::LaunchNotFound},
+                          Case{document, TextId::LaunchNotExecutable}, Case{program, TextId::LaunchNotExecutable},
+                          Case{dir.path(), TextId::LaunchNotExecutable}}) {
         SCOPED_TRACE(c.path.toStdString());
         messages.clear();
         notes.clear();
@@ -296,5 +297,5 @@ TEST_F(MainWindowTest, LaunchKeyWithADesktopLauncherRunsItsExecLine)
     QCoreApplication::postEvent(form.get(), new TWindowMessageEvent(WM_DEVICE_ACTION, uintptr_t(0x80 | key),
                                                                     TDeviceActions::WindowHandle()));
     ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }, std::chrono::seconds(2)));
-    EXPECT_EQ(messages, QStringList{GetText(kTextLaunchNotExecutable)});
+    EXPECT_EQ(messages, QStringList{GetText(TextId::LaunchNotExecutable)});
 }

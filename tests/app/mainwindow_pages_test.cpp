@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, UnsupportedFirmwareShowsRedCaptionsAndTheWarning)
     Start(Simulated(), [](TForm1& f) { f.SimulatedKeyboard()->SetVersion(0x0200); });
     ASSERT_TRUE(keyboard().IsConnected());
     EXPECT_FALSE(keyboard().versionSupported);
-    EXPECT_EQ(Caption(page(), "Not Support Caption"), GetText(265));
+    EXPECT_EQ(Caption(page(), "Not Support Caption"), GetText(TextId::FirmwareNotSupported));
     EXPECT_EQ(Caption(page(), "SW/FW Version"), "SW: 1.0.0, FW: 2.00"); // never "(Virtual Device)" while connected
     EXPECT_EQ(FindButton(page(), "HW Version")->looks[LOOK_NORMAL].colour, kRed);
     EXPECT_EQ(FindButton(page(), "Device Select Popup")->looks[LOOK_NORMAL].colour, kRed);
@@ -199,15 +199,15 @@ TEST_F(MainWindowTest, LanguageMenuSwitchesEveryCaptionAndStoresTheChoice)
     ASSERT_TRUE(Click("Language"));
     EXPECT_EQ(LanguageSetting(), 2);
     EXPECT_EQ(ReadLanguageSetting(), 2); // written to config_main.ini
-    EXPECT_EQ(Caption(page(), "Language"), GetText(1));
-    EXPECT_EQ(Caption(page(), "Apply"), GetText(83));
+    EXPECT_EQ(Caption(page(), "Language"), GetText(TextId::LanguageName));
+    EXPECT_EQ(Caption(page(), "Apply"), GetText(TextId::SaveButton));
     EXPECT_NE(Caption(page(), "Apply"), "SAVE");
-    EXPECT_EQ(Caption(page(), "Profile Select"), GetText(86) + QString::number(keyboard().selectedProfile + 1));
-    EXPECT_EQ(Caption(page(), "Page Caption"), GetText(87 + keyboard().currentPage));
+    EXPECT_EQ(Caption(page(), "Profile Select"), GetText(TextId::ProfileCaption) + QString::number(keyboard().selectedProfile + 1));
+    EXPECT_EQ(Caption(page(), "Page Caption"), GetText(TextId(int(TextId::Performance) + keyboard().currentPage)));
     auto* pages = dynamic_cast<TKeyboardPages*>(keyboard().WindowSide());
     ASSERT_TRUE(pages);
-    EXPECT_EQ(Caption(pages->Page(TKeyboardPages::kAssignmentPage), "Macro Button Caption"), GetText(116));
-    EXPECT_EQ(form->Tray().TrayMenu()->actions().last()->text(), GetText(6));
+    EXPECT_EQ(Caption(pages->Page(TKeyboardPages::kAssignmentPage), "Macro Button Caption"), GetText(TextId::KeySettingCaption));
+    EXPECT_EQ(form->Tray().TrayMenu()->actions().last()->text(), GetText(TextId::Exit));
 }
 
 TEST_F(MainWindowTest, LanguageMenuMarksTheLanguageShown)

@@ -2,6 +2,7 @@
 // control over a skin element, the progress sink and the profile exchange.
 #include "MainWindowFixture.h"
 #include "skin/SkinKinds.h"
+#include "texts/TextId.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -97,7 +98,7 @@ TEST_F(MainWindowTest, ProgressSinkDrivesTheMainPageElements)
     EXPECT_EQ(bar->progressValue, 50);
     form->Updates().SinkComplete();
     EXPECT_EQ(bar->progressValue, 200);
-    form->Updates().SinkShowText(230);
+    form->Updates().SinkShowText(TextId::FirmwareUpdated);
     EXPECT_EQ(Caption(main, "Update FW State Caption"), "Firmware update is successful.");
     form->Updates().ClearProgressSink();
     form->Updates().SinkSetValue(10);

@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, ASaveCutOffByAnUnplugIsToldAndFinishedByTheNextSave)
     emulator().InjectFault({EmulatorFault::Kind::UnplugAtTransfer, 6, 1, 0, 0});
     ASSERT_TRUE(Click("Apply"));
     ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(told, QStringList{GetText(kTextSettingsNotTaken)});
+    EXPECT_EQ(told, QStringList{GetText(TextId::SettingsNotTaken)});
 
     emulator().ClearFaults();
     if (!controller().DeviceOf(&emulator()))

@@ -4,6 +4,7 @@
 #include "device/DeviceTable.h"
 #include "skin/SkinKinds.h"
 #include "support/LightDevice.h"
+#include "texts/TextId.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -186,7 +187,7 @@ TEST_F(LightSyncDialogTest, ColourModeAndEffectDecideWhichControlsWork)
             EXPECT_EQ(FindButton(page, "UserDef3")->colour == MakeColour(255, 255, 0), c.colourUsed);
             EXPECT_EQ(f->ColourPanel()->Field()->isVisible(), c.colourUsed);
             EXPECT_EQ(f->ColourPanel()->Edit(0)->isVisible(), c.colourUsed);
-            EXPECT_EQ(Caption(f, "Light Effect Select"), GetText(c.effect == 0 ? 127 : c.effect == 1 ? 128 : 129));
+            EXPECT_EQ(Caption(f, "Light Effect Select"), GetText(c.effect == 0 ? TextId::EffectAllLight : c.effect == 1 ? TextId::EffectBreathe : TextId::EffectColourfulCycle));
         });
     }
 }

@@ -414,7 +414,7 @@ TEST_F(FormSetupTest, NewCopyAndImportAtTheLimitSayTheLibraryIsFull)
             SCOPED_TRACE(button);
             messages.clear();
             f->ClickElement(QString::fromLatin1(button));
-            EXPECT_EQ(messages, QStringList{GetText(kTextMacroLibraryFull)});
+            EXPECT_EQ(messages, QStringList{GetText(TextId::MacroLibraryFull)});
             EXPECT_EQ(GetMacroStore().Count(), kMaxMacros);
         }
         f->ClickElement("Cancel");

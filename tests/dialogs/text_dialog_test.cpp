@@ -1,4 +1,5 @@
 #include "DialogFixture.h"
+#include "texts/TextId.h"
 
 using namespace dialogtest;
 
@@ -102,7 +103,7 @@ TEST_F(TextDialogTest, CaptionsComeFromTheCallerAndTheTextTables)
         EXPECT_EQ(Caption(f, "Cancel"), "CANCEL");
         f->done(2);
     });
-    FormEdit()->RunTextDialog(kSendStringSkin, "hello", "Send text", GetText(170), "note");
+    FormEdit()->RunTextDialog(kSendStringSkin, "hello", "Send text", GetText(TextId::EnterString), "note");
 }
 
 TEST_F(TextDialogTest, MissingSkinAnswersCancelWithoutShowing)

@@ -6,6 +6,7 @@
 #include "keyboard/FirmwareDownload.h"
 #include "util/EventWait.h"
 #include "util/FileIo.h"
+#include "texts/TextId.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@ namespace {
 
 using namespace fwtest;
 using namespace std::chrono_literals;
+using namespace fw;
 
 constexpr uint16_t kNewVersion = 0x0110;
 
@@ -26,12 +28,12 @@ struct RecordingProgress : IFirmwareProgress {
             onValue();
     }
     void Complete() override { ++completes; }
-    void ShowState(int textIndex) override { states.push_back(textIndex); }
+    void ShowState(TextId textIndex) override { states.push_back(textIndex); }
 
     std::vector<std::array<int, 3>> ranges;
     std::vector<int> values;
     int completes = 0;
-    std::vector<int> states;
+    std::vector<TextId> states;
     std::function<void()> onValue;
 };
 
@@ -65,7 +67,7 @@ protected:
         return downloader;
     }
 
-    int Download()
+    TextId Download()
     {
         SetFirmwareUpdateRunning(true, device.get());
         SetFirmwareDownloadActive(true);
@@ -114,7 +116,7 @@ TEST_F(FirmwareDownloadTest, FullDownloadWritesVerifiesAndRestartsIntoTheNewVers
 {
     const int attachesBefore = device->attachSerial;
     EXPECT_EQ(Download(), fw::kStateUpdated);
-    EXPECT_EQ(progress.states, (std::vector<int>{222, 224, 226, 228, 230}));
+    EXPECT_EQ(progress.states, (std::vector<TextId>{kStateEntering, kStateWriting, kStateVerifying, kStateRestarting, kStateUpdated}));
 
     EXPECT_EQ(KeyReports(), 9);
     ASSERT_EQ(Packets(0x81).size(), 1u);
@@ -148,19 +150,19 @@ TEST_F(FirmwareDownloadTest, EachLoaderFaultEndsInItsStateAndRetriesWithoutReent
     struct Case {
         const char* what;
         LoaderFault fault; // packet 1 is the enter packet, 2 the erase, 3.. the writes
-        int state;
-        std::vector<int> states;
+        TextId state;
+        std::vector<TextId> states;
         size_t enterPackets;
         size_t erasePackets;
     } cases[] = {
-        {"enter unanswered once", {K::NoAnswer, 1, 1}, 230, {222, 223, 222, 224, 226, 228, 230}, 2, 1},
-        {"enter never answered", {K::NoAnswer, 1, -1}, 223, {222, 223, 222, 223, 222, 223, 222, 223, 222, 223}, 5, 0},
-        {"erase answer with a bad sum", {K::BadSum, 2, 1}, 230, {222, 224, 225, 224, 226, 228, 230}, 1, 2},
-        {"write unanswered", {K::NoAnswer, 5, 1}, 230, {222, 224, 225, 224, 226, 228, 230}, 1, 2},
-        {"verify mismatch once", {K::VerifyMismatch, 13, 1}, 230, {222, 224, 226, 227, 224, 226, 228, 230}, 1, 2},
-        {"verify always mismatches", {K::VerifyMismatch, 1, -1}, 227,
-         {222, 224, 226, 227, 224, 226, 227, 224, 226, 227, 224, 226, 227, 224, 226, 227}, 1, 5},
-        {"restart never comes back", {K::NoRestart, 1, 1}, 229, {222, 224, 226, 228, 229}, 1, 1},
+        {"enter unanswered once", {K::NoAnswer, 1, 1}, kStateUpdated, {kStateEntering, kStateEnterFailed, kStateEntering, kStateWriting, kStateVerifying, kStateRestarting, kStateUpdated}, 2, 1},
+        {"enter never answered", {K::NoAnswer, 1, -1}, kStateEnterFailed, {kStateEntering, kStateEnterFailed, kStateEntering, kStateEnterFailed, kStateEntering, kStateEnterFailed, kStateEntering, kStateEnterFailed, kStateEntering, kStateEnterFailed}, 5, 0},
+        {"erase answer with a bad sum", {K::BadSum, 2, 1}, kStateUpdated, {kStateEntering, kStateWriting, kStateWriteFailed, kStateWriting, kStateVerifying, kStateRestarting, kStateUpdated}, 1, 2},
+        {"write unanswered", {K::NoAnswer, 5, 1}, kStateUpdated, {kStateEntering, kStateWriting, kStateWriteFailed, kStateWriting, kStateVerifying, kStateRestarting, kStateUpdated}, 1, 2},
+        {"verify mismatch once", {K::VerifyMismatch, 13, 1}, kStateUpdated, {kStateEntering, kStateWriting, kStateVerifying, kStateVerifyFailed, kStateWriting, kStateVerifying, kStateRestarting, kStateUpdated}, 1, 2},
+        {"verify always mismatches", {K::VerifyMismatch, 1, -1}, kStateVerifyFailed,
+         {kStateEntering, kStateWriting, kStateVerifying, kStateVerifyFailed, kStateWriting, kStateVerifying, kStateVerifyFailed, kStateWriting, kStateVerifying, kStateVerifyFailed, kStateWriting, kStateVerifying, kStateVerifyFailed, kStateWriting, kStateVerifying, kStateVerifyFailed}, 1, 5},
+        {"restart never comes back", {K::NoRestart, 1, 1}, kStateRestartFailed, {kStateEntering, kStateWriting, kStateVerifying, kStateRestarting, kStateRestartFailed}, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +212,7 @@ TEST_F(FirmwareDownloadTest, EveryFaultAtEveryPacketEndsAndLeavesTheKeyboardUsab
             emulator.Loader().ArmFault({kind, at, 1});
             progress = RecordingProgress();
             const auto start = SteadyClock::now();
-            const int state = Download();
+            const TextId state = Download();
             EXPECT_LT(SteadyClock::now() - start, 10s);
             EXPECT_GE(state, fw::kStateEnterFailed);
             EXPECT_LE(state, fw::kStateUpdated);
@@ -252,7 +254,7 @@ TEST_F(FirmwareDownloadTest, UnplugDuringTheWriteStopsAndTheKeyboardReattachesAf
 {
     emulator.Loader().ArmFault({LoaderFault::Kind::Unplug, 6, 1});
     EXPECT_EQ(Download(), fw::kStateWriteFailed);
-    EXPECT_EQ(progress.states, (std::vector<int>{222, 224, 225})) << "no attempt without a keyboard";
+    EXPECT_EQ(progress.states, (std::vector<TextId>{kStateEntering, kStateWriting, kStateWriteFailed})) << "no attempt without a keyboard";
     EXPECT_FALSE(device->IsConnected());
     SetFirmwareUpdateRunning(false, nullptr);
     SetFirmwareDownloadActive(false);
@@ -285,7 +287,7 @@ TEST_F(FirmwareDownloadTest, WithoutAKeyboardNothingIsSent)
     ASSERT_TRUE(PumpUntil([&] { return !device->IsConnected(); }, 1000ms));
     emulator.ClearTrafficLog();
     EXPECT_EQ(Download(), fw::kStateEnterFailed);
-    EXPECT_EQ(progress.states, std::vector<int>{223});
+    EXPECT_EQ(progress.states, std::vector<TextId>{kStateEnterFailed});
     EXPECT_TRUE(emulator.Traffic().empty());
 }
 

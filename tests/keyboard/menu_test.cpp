@@ -1,6 +1,7 @@
 // The key-function menu data, template matching and the repair of slot
 // images that the keyboard holds without a caption.
 #include "keyboard/KeyFunctionMenu.h"
+#include "texts/TextId.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(KeyFunctionMenu, EveryLeafCarriesATemplateWithItsCaption)
         // Every template's caption byte is the item's caption text, except the
         // two macro items, which share the "Assign Macro" template.
         if (item.assignment.Kind() != kKindMacro) {
-            EXPECT_EQ(item.assignment.caption, item.captionText) << item.name.toStdString();
+            EXPECT_EQ(TextId(item.assignment.caption), item.captionText) << item.name.toStdString();
         }
         // Nothing after the last event; an editor template keeps its first 0xC00A word.
         for (int i = std::max<int>(item.assignment.eventCount, 1); i < kMaxMacroEvents; ++i) {

@@ -30,7 +30,7 @@ TEST(KeyAssignment, StandardItemReplacesOnlyTheAssignmentData)
     ASSERT_TRUE(AssignSlot(*item, 4, &record));
     EXPECT_EQ(std::memcmp(&record.keySlots[4].data, &item->assignment, sizeof(AssignmentData)), 0);
     EXPECT_EQ(record.keySlots[4].name.Text(), "Kept");
-    EXPECT_EQ(SlotCaption(&record, 4), GetText(36));
+    EXPECT_EQ(SlotCaption(&record, 4), GetText(TextId::Copy));
     // No slot, no change.
     EXPECT_FALSE(AssignSlot(*item, 10, &record));
     EXPECT_FALSE(AssignSlot(*item, 0, nullptr));
@@ -64,7 +64,7 @@ TEST(KeyAssignment, CaptionsByKind)
         int key;
         QString caption;
     } cases[] = {
-        {0, "start.sh"}, {1, GetText(76)}, {2, "gg wp"}, {3, GetText(101)}, {4, GetText(24)}, {5, GetText(77)},
+        {0, "start.sh"}, {1, GetText(TextId::LaunchProgram)}, {2, "gg wp"}, {3, GetText(TextId::AssignString)}, {4, GetText(TextId::NextTrack)}, {5, GetText(TextId::ButtonOff)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SlotCaption(&record, c.key), c.caption) << c.key;
@@ -76,8 +76,8 @@ TEST(KeyAssignment, TextDialogsShowTheItemAsTitleAndTheirHintsInPlace)
     SetProgramFolders(QString(), QStringLiteral(VX_BIN_DIR "/skins/"), QString());
     struct Case {
         const char* item;
-        int hint;
-    } cases[] = {{"AssignLaunch", 169}, {"AssignString", 170}};
+        TextId hint;
+    } cases[] = {{"AssignLaunch", TextId::EnterOrSelectProgram}, {"AssignString", TextId::EnterString}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const KeyFunctionItem* item = FindMenuItem(QString::fromLatin1(c.item));
@@ -93,7 +93,7 @@ TEST(KeyAssignment, TextDialogsShowTheItemAsTitleAndTheirHintsInPlace)
         ProfileRecord record = Blank();
         EXPECT_FALSE(AssignSlot(*item, 0, &record));
         SetFormEditTestHook(nullptr);
-        EXPECT_EQ(shown, (QStringList{GetText(item->captionText), "whole", GetText(c.hint), "whole", GetText(178), "whole"}));
+        EXPECT_EQ(shown, (QStringList{GetText(item->captionText), "whole", GetText(c.hint), "whole", GetText(TextId::SetupNeededNote), "whole"}));
     }
     SetProgramFolders(QString(), QString(), QString());
 }

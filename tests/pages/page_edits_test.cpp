@@ -80,5 +80,5 @@ TEST_F(PagesTest, AnAssignedKeyWaitsForApplyWithItsSlotImageAlreadySummed)
     EXPECT_EQ(std::memcmp(&record.slotImages[4].data, &chosenItem->assignment, sizeof(AssignmentData)), 0);
     EXPECT_TRUE(HasValidBlockSum(record.slotImages[4]));
     EXPECT_TRUE(HasValidRecordSum(record));
-    EXPECT_EQ(FindButton(Page(P::kAssignmentPage), "Macro Button5")->caption, GetText(27));
+    EXPECT_EQ(FindButton(Page(P::kAssignmentPage), "Macro Button5")->caption, GetText(TextId::Mute));
 }

@@ -138,12 +138,12 @@ TEST_F(PagesTest, EffectMenuChoiceSetsGroupAndVariant)
     EXPECT_EQ(s.groupVariant[4], 2);
     EXPECT_EQ(s.userMode, 0);
     EXPECT_EQ(Codes(Commands(mark)), kPreview);
-    EXPECT_EQ(FindButton(page, "Backlight Effect")->caption, GetText(280));
+    EXPECT_EQ(FindButton(page, "Backlight Effect")->caption, GetText(TextId::EffectMeteor));
 
     ChooseInNextMenu(9); // side light "Blue"
     Click(page, "Side Backlight Effect");
     EXPECT_EQ(Selected().deviceSettings.settings.sideEffect, 9);
-    EXPECT_EQ(FindButton(page, "Side Backlight Effect")->caption, GetText(259));
+    EXPECT_EQ(FindButton(page, "Side Backlight Effect")->caption, GetText(TextId::Blue));
     EXPECT_EQ(emulator.EffectiveSettings()[18], 9);
 }
 
@@ -330,7 +330,7 @@ TEST_F(PagesTest, AssignmentWaitsForApplyWhichWritesOnlyThatSlot)
     EXPECT_EQ(menuOpenedAt, "Macro Button3");
     EXPECT_TRUE(Commands(mark).empty());
     EXPECT_EQ(Selected().keySlots[2].data.caption, 27);
-    EXPECT_EQ(FindButton(page, "Macro Button3")->caption, GetText(27));
+    EXPECT_EQ(FindButton(page, "Macro Button3")->caption, GetText(TextId::Mute));
 
     mark = Mark();
     device->CommitProfileSelection(true);

@@ -145,21 +145,21 @@ TEST_F(KindsPage, SliderWithoutThumbPicture)
 
 TEST_F(KindsPage, ProgressBarPercentAndFill)
 {
-    MakeProgress(page.get(), "Prog", 0, 3, 1, 0, true, false);
+    MakeProgress(page.get(), "Prog", {.minimum = 0, .maximum = 3, .value = 1, .showPercent = true});
     TSkinButton* bar = FindButton(page.get(), "Prog");
     EXPECT_EQ(bar->caption, "33%");
-    MakeProgress(page.get(), "Prog", 0, 3, 1, 0, false, false);
+    MakeProgress(page.get(), "Prog", {.minimum = 0, .maximum = 3, .value = 1});
     EXPECT_EQ(bar->caption, "");
     DrawButton(page.get(), bar);
     // 34 percent of 100 pixels, from the left, in the over look (above the threshold).
     EXPECT_EQ(Work(43, 75), kOver);
     EXPECT_EQ(Work(44, 75), kNormal);
-    MakeProgress(page.get(), "Prog", 0, 3, 1, 50, false, true); // below the threshold, reversed
+    MakeProgress(page.get(), "Prog", {.minimum = 0, .maximum = 3, .value = 1, .threshold = 50, .reversed = true}); // below the threshold, reversed
     DrawButton(page.get(), bar);
     EXPECT_EQ(Work(75, 75), kNormal);
     EXPECT_EQ(Work(76, 75), kDown);
 
-    MakeProgress(page.get(), "Prog", 0, 100, -1, 0, true, false);
+    MakeProgress(page.get(), "Prog", {.minimum = 0, .maximum = 100, .value = -1, .showPercent = true});
     EXPECT_EQ(bar->caption, "?");
     SetProgressRange(page.get(), "Prog", 5, 5, 7); // empty range counts as 1
     EXPECT_EQ(bar->caption, "0%");
@@ -295,7 +295,7 @@ TEST_F(KindsPage, PictureShownOnceAndClearedWhenMissing)
 
 TEST_F(KindsPage, ExtremeRangesStayInRange)
 {
-    MakeProgress(page.get(), "Prog", INT_MIN, INT_MAX, 0, 0, true, false);
+    MakeProgress(page.get(), "Prog", {.minimum = INT_MIN, .maximum = INT_MAX, .showPercent = true});
     EXPECT_EQ(FindButton(page.get(), "Prog")->caption, "50%");
     DrawButton(page.get(), FindButton(page.get(), "Prog"));
 

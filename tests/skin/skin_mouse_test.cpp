@@ -292,7 +292,7 @@ TEST_F(MousePage, LooksForStates)
 
 TEST_F(MousePage, LinkedPartnerLightsWithItsElement)
 {
-    LinkButtons(page.get(), "A", "B", true, true, false);
+    LinkButtons(page.get(), "A", "B", {.partnerVisible = true, .partnerAreaClicks = true});
     Move(image, {20, 55});
     EXPECT_EQ(Shown(60, 55), kOver);
     Move(image, {5, 5});

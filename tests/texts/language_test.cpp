@@ -3,6 +3,7 @@
 #include "texts/TextAppliers.h"
 #include "util/IniFile.h"
 #include "util/ProcessState.h"
+#include "texts/TextId.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,8 +173,8 @@ TEST_F(LanguageTest, ChangeLanguageReappliesTextsAndStoresTheSetting)
 {
     StartWith(kPrc);
     std::vector<QString> calls;
-    RegisterTextApplier([&] { calls.push_back("tray " + GetText(5)); });
-    RegisterTextApplier([&] { calls.push_back("page " + GetText(88)); });
+    RegisterTextApplier([&] { calls.push_back("tray " + GetText(TextId::Configuration)); });
+    RegisterTextApplier([&] { calls.push_back("page " + GetText(TextId::Backlight)); });
     RegisterFontApplier([&](const QString&, int charset) { calls.push_back("font " + QString::number(charset)); });
     SetLanguageChangeHandler([&] { calls.push_back("show page"); });
 
@@ -182,12 +183,12 @@ TEST_F(LanguageTest, ChangeLanguageReappliesTextsAndStoresTheSetting)
     const std::vector<QString> expected = {"font 1", "tray Configuration", "page Backlight", "show page"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(LanguageSetting(), kTableEnglish);
-    EXPECT_EQ(GetText(6), "Exit");
+    EXPECT_EQ(GetText(TextId::Exit), "Exit");
     EXPECT_EQ(ReadIniNumber(LanguageSettingsFile(), "Setting", "Language", -1, false), 0);
 
     calls.clear();
     ChangeLanguage(kTableTraditionalChinese, kPrc);
-    EXPECT_EQ(calls.at(1), "tray " + TableText(FindTextTable(kTableTraditionalChinese), 5));
+    EXPECT_EQ(calls.at(1), "tray " + TableText(FindTextTable(kTableTraditionalChinese), TextId::Configuration));
     EXPECT_EQ(ReadIniNumber(LanguageSettingsFile(), "Setting", "Language", -1, false), 2);
 
     // A fresh start reads the stored choice back.

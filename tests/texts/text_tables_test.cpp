@@ -34,8 +34,8 @@ TEST(TextTables, EveryEntryKeepsTheEnglishPlaceholdersAndLineBreaks)
         const TextTable* table = FindTextTable(tag);
         ASSERT_NE(table, nullptr);
         for (int i = 0; i < kTextCount; ++i) {
-            QString english_text = TableText(english, i);
-            QString text = TableText(table, i);
+            QString english_text = TableText(english, TextId(i));
+            QString text = TableText(table, TextId(i));
             EXPECT_EQ(FormatTokens(text), FormatTokens(english_text)) << "table " << tag << " entry " << i;
             EXPECT_FALSE(HasStrayPercent(text)) << "table " << tag << " entry " << i;
         }
@@ -48,11 +48,11 @@ TEST(TextTables, ChineseEntriesAreFilledWhereEnglishIs)
     for (int tag : {kTableSimplifiedChinese, kTableTraditionalChinese}) {
         const TextTable* table = FindTextTable(tag);
         for (int i = 5; i < kTextCount; ++i) {
-            bool englishEmpty = TableText(english, i).isEmpty();
-            EXPECT_EQ(TableText(table, i).isEmpty(), englishEmpty) << "table " << tag << " entry " << i;
+            bool englishEmpty = TableText(english, TextId(i)).isEmpty();
+            EXPECT_EQ(TableText(table, TextId(i)).isEmpty(), englishEmpty) << "table " << tag << " entry " << i;
             // A translation left in English would show a mixed interface.
-            if (!englishEmpty && TableText(english, i).contains(QRegularExpression(QStringLiteral("[a-z]{4}")))) {
-                EXPECT_NE(TableText(table, i), TableText(english, i)) << "table " << tag << " entry " << i;
+            if (!englishEmpty && TableText(english, TextId(i)).contains(QRegularExpression(QStringLiteral("[a-z]{4}")))) {
+                EXPECT_NE(TableText(table, TextId(i)), TableText(english, TextId(i))) << "table " << tag << " entry " << i;
             }
         }
     }
@@ -78,7 +78,7 @@ TEST(TextTables, HeadEntriesDescribeEachTable)
         EXPECT_EQ(table->charset, head.charset);
         EXPECT_STREQ(table->languageCode, head.code);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(TableText(table, i), QString::fromUtf8(head.entries[i])) << "table " << head.tag << " entry " << i;
+            EXPECT_EQ(TableText(table, TextId(i)), QString::fromUtf8(head.entries[i])) << "table " << head.tag << " entry " << i;
     }
     EXPECT_EQ(FindTextTable(-1), nullptr);
     EXPECT_EQ(FindTextTable(3), nullptr);
@@ -87,26 +87,26 @@ TEST(TextTables, HeadEntriesDescribeEachTable)
 // Entries spread over the table: a missing or doubled line shifts all after it.
 TEST(TextTables, EnglishEntriesSitAtTheirIndexes)
 {
-    const std::pair<int, const char*> samples[] = {
-        {5, "Configuration"},
-        {54, "Macro manager"},
-        {78, ""},
-        {79, "Version"},
-        {80, "OK"},
-        {82, "CANCEL"},
-        {86, "PROFILE"},
-        {136, "Warning!"},
-        {138, "Are you sure you want to reset the current profile to the factory settings?"},
-        {159, "Key Combinnation"},
-        {222, "Device initial…"},
-        {240, "AT LEAST ONE BUTTON MUST BE \"CLICK\""},
-        {265, "Device firmware does not support this app!"},
-        {282, "Zhongzhichengcheng"},
-        {283, "Speed passion"},
+    const std::pair<TextId, const char*> samples[] = {
+        {TextId::Configuration, "Configuration"},
+        {TextId::MacroManager, "Macro manager"},
+        {TextId::Unused78, ""},
+        {TextId::Version, "Version"},
+        {TextId::Ok, "OK"},
+        {TextId::Cancel, "CANCEL"},
+        {TextId::ProfileCaption, "PROFILE"},
+        {TextId::Warning, "Warning!"},
+        {TextId::ResetProfileQuestion, "Are you sure you want to reset the current profile to the factory settings?"},
+        {TextId::KeyCombination, "Key Combinnation"},
+        {TextId::DeviceStarting, "Device initial…"},
+        {TextId::OneButtonMustClick, "AT LEAST ONE BUTTON MUST BE \"CLICK\""},
+        {TextId::FirmwareNotSupported, "Device firmware does not support this app!"},
+        {TextId::EffectZhongzhichengcheng, "Zhongzhichengcheng"},
+        {TextId::EffectSpeedPassion, "Speed passion"},
     };
     const TextTable* english = FindTextTable(kTableEnglish);
     for (const auto& [index, text] : samples)
-        EXPECT_EQ(TableText(english, index), QString::fromUtf8(text)) << "entry " << index;
+        EXPECT_EQ(TableText(english, index), QString::fromUtf8(text)) << "entry " << int(index);
 }
 
 class GetTextTest : public ::testing::Test {
@@ -118,7 +118,7 @@ protected:
 TEST_F(GetTextTest, IsEmptyUntilATableIsChosen)
 {
     for (int index : {-1, 0, 5, kTextCount - 1, kTextCount})
-        EXPECT_TRUE(GetText(index).isEmpty()) << index;
+        EXPECT_TRUE(GetText(TextId(index)).isEmpty()) << index;
     EXPECT_EQ(GetLanguageCode(false), "EN");
 }
 
@@ -134,16 +134,16 @@ TEST_F(GetTextTest, MarksIndexesOutsideTheTable)
         {283, "Speed passion"},
     };
     for (const auto& [index, text] : cases)
-        EXPECT_EQ(GetText(index), QString::fromUtf8(text)) << index;
-    EXPECT_EQ(GetText(kTextCount), QStringLiteral("[%1]").arg(kTextCount));
+        EXPECT_EQ(GetText(TextId(index)), QString::fromUtf8(text)) << index;
+    EXPECT_EQ(GetText(TextId::Count), QStringLiteral("[%1]").arg(kTextCount));
 }
 
 TEST_F(GetTextTest, ReadsTheChosenLanguage)
 {
     BuildLanguageMenu();
     ChooseTextTables(QLocale(QLocale::Chinese, QLocale::Taiwan));
-    EXPECT_EQ(GetText(1), QString::fromUtf8("中文(繁體)"));
-    EXPECT_EQ(GetText(80), TableText(FindTextTable(kTableTraditionalChinese), 80));
+    EXPECT_EQ(GetText(TextId::LanguageName), QString::fromUtf8("中文(繁體)"));
+    EXPECT_EQ(GetText(TextId::Ok), TableText(FindTextTable(kTableTraditionalChinese), TextId::Ok));
     EXPECT_EQ(GetLanguageCode(false), "ZH-TW");
     EXPECT_EQ(GetLanguageCode(true), "EN");
 }
