@@ -5,7 +5,7 @@
 // The frame builds and runs the page; each mode is a class of its own
 // (FormEditText.h, FormEditProfiles.h, FormEditLightSync.h).
 #include "device/LightSync.h"
-#include "dialogs/ProfileExchange.h"
+#include "dialogs/ProfileExchangeBlock.h"
 #include "skin/MainWindowAccess.h"
 #include "skin/Skin.h"
 #include "texts/TextId.h"

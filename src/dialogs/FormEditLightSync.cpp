@@ -58,7 +58,7 @@ QString EffectName(int effect)
 void TEditLightSyncMode::BuildPage()
 {
     TSkin* page = form_.page_.get();
-    form_.StyleTitleAndButtons(GetText(kTextTitle), kTextSave);
+    form_.StyleTitleAndButtons(GetText(TextId::LightingSynchronization), TextId::SaveButton);
     for (const CaptionText& caption : kCaptions)
         SetButtonTextStyle(page, QString::fromLatin1(caption.element), caption.text != TextId::NoText ? GetText(caption.text) : QString(), LabelStyle(caption.heading ? 10 : 9, STYLE_BOLD, caption.heading ? kWhite : kGrey));
     for (const char* name : kRightAligned)

@@ -141,13 +141,13 @@ bool TEditProfileMode::OnClick(const QString& name)
 void TEditProfileMode::BuildPage()
 {
     TSkin* page = form_.page_.get();
-    form_.StyleTitleAndButtons(GetText(kTextTitle), kTextOk);
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(kTextProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(kTextProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(kTextProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
-    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(kTextProfileName), LabelStyle(8, 0, kGrey));
-    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(kTextProgramPath), LabelStyle(9, STYLE_BOLD, kSilver));
-    SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(kTextApply), DialogButtonStyle());
+    form_.StyleTitleAndButtons(GetText(TextId::GameProfileManagement), TextId::Ok);
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile List"), GetText(TextId::ProfileList), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Item"), GetText(TextId::ProfileItem), LabelStyle(10, STYLE_BOLD, kWhite));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Name"), GetText(TextId::ProfileName), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Caption Hint Profile Name"), GetText(TextId::ProfileName), LabelStyle(8, 0, kGrey));
+    SetButtonTextStyle(page, QStringLiteral("Caption Profile Path"), GetText(TextId::ExecutablePath), LabelStyle(9, STYLE_BOLD, kSilver));
+    SetButtonTextStyle(page, QStringLiteral("Profile Apply"), GetText(TextId::Apply), DialogButtonStyle());
     form_.MarkFieldPlace(QStringLiteral("Profile name"));
     form_.MarkFieldPlace(QStringLiteral("Gaming path to executeable"));
     QStringList toggles;

@@ -2,7 +2,7 @@
 // The editor window's profile manager: names of the five profiles and the
 // program whose start makes each one active, applied through the main
 // window's exchange.
-#include "dialogs/ProfileExchange.h"
+#include "dialogs/ProfileExchangeBlock.h"
 
 #include <QRect>
 #include <QString>

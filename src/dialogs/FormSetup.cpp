@@ -223,8 +223,8 @@ void TFormSetup::StyleFrame()
     const SetupParts& s = *parts_;
     TSkin* page = s.page.get();
     Label(page, S("Caption Title"), GetText(TitleOf(s.mode)), 16, 0, true);
-    ButtonCaption(page, S("Ok"), GetText(s.mode == MacroManager ? kTextSave : kTextOk));
-    ButtonCaption(page, S("Cancel"), GetText(kTextCancel));
+    ButtonCaption(page, S("Ok"), GetText(s.mode == MacroManager ? TextId::SaveButton : TextId::Ok));
+    ButtonCaption(page, S("Cancel"), GetText(TextId::Cancel));
 }
 
 void TFormSetup::SetUpMode(int mode)

@@ -166,7 +166,7 @@ void TSetupRecorder::ShowRecordingState()
         return;
     const bool rec = s_.recorder.recording;
     SetButtonOn(page, S("BUTTON_Start_Record"), rec && !s_.insert->IsOpen());
-    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec && !s_.insert->IsOpen() ? kTextStop : kTextStart));
+    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec && !s_.insert->IsOpen() ? TextId::Stop : TextId::Start));
     const bool selected = s_.macros->SelectedMacro() >= 0;
     SetButtonEnabled(page, S("BUTTON_Start_Record"), !s_.insert->IsOpen());
     SetButtonEnabled(page, S("BUTTON_Record_Start"), selected && !rec && !s_.insert->IsOpen());
@@ -273,12 +273,12 @@ void TSetupRecorder::UpdateEditButtons()
 void TSetupRecorder::SetUpEditMenu()
 {
     s_.editMenu->clear();
-    const std::pair<const char*, TextId> items[] = {{"StartRecordBefore", kTextRecordBefore},
-                                                 {"StartRecordAfter", kTextRecordAfter},
-                                                 {"InsertDelay", kTextDelayBefore},
-                                                 {"InsertDelay1", kTextDelayAfter},
-                                                 {"EditDelay", kTextEditDelay},
-                                                 {"Delete", kTextDelete}};
+    const std::pair<const char*, TextId> items[] = {{"StartRecordBefore", TextId::StartRecordBefore},
+                                                 {"StartRecordAfter", TextId::StartRecordAfter},
+                                                 {"InsertDelay", TextId::InsertDelayBefore},
+                                                 {"InsertDelay1", TextId::InsertDelayAfter},
+                                                 {"EditDelay", TextId::EditDelay},
+                                                 {"Delete", TextId::Delete}};
     for (const auto& [command, text] : items) {
         QAction* action = s_.editMenu->addAction(EscapeMenuText(GetText(text)));
         action->setObjectName(S(command));
@@ -294,7 +294,7 @@ bool TSetupRecorder::OnListClick(const QString& name)
     } else if (name == u"Macro_Item_Delete") {
         RunEditCommand(S("Delete"));
     } else if (name == u"Macro_Item_Delete_All") {
-        if (ShowMessageBox(kMessageSkin, GetText(kTextDeleteContent), QString(), QString()) == MESSAGE_CONFIRM) {
+        if (ShowMessageBox(kMessageSkin, GetText(TextId::DeleteMacroContentQuestion), QString(), QString()) == MESSAGE_CONFIRM) {
             events.Clear();
             s_.macros->WriteBack(false);
             RefreshEventList();

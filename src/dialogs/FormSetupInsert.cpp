@@ -26,7 +26,7 @@ TSetupInsertPage::TSetupInsertPage(SetupParts& parts) : s_(parts)
 void TSetupInsertPage::SetUpMenu()
 {
     s_.insertMenu->clear();
-    const int choices[] = {kTextRecordBefore, kTextRecordAfter, kTextDelayBefore, kTextDelayAfter};
+    const TextId choices[] = {TextId::StartRecordBefore, TextId::StartRecordAfter, TextId::InsertDelayBefore, TextId::InsertDelayAfter};
     for (int i = 0; i < 4; ++i)
         QObject::connect(s_.insertMenu->addAction(EscapeMenuText(GetText(choices[i]))), &QAction::triggered, s_.window,
                          [this, i] { PickChoice(i); });
@@ -56,16 +56,16 @@ void TSetupInsertPage::ReleasePages()
 
 void TSetupInsertPage::StyleCaptions(TSkin* page)
 {
-    static const int choiceTexts[] = {kTextRecordBefore, kTextRecordAfter, kTextDelayBefore, kTextDelayAfter};
+    static const TextId choiceTexts[] = {TextId::StartRecordBefore, TextId::StartRecordAfter, TextId::InsertDelayBefore, TextId::InsertDelayAfter};
     SetButtonTextStyle(page, S("Insert Mode Select"), GetText(choiceTexts[choice_]),
                        {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
-    ButtonCaption(page, S("Ok"), GetText(kTextSave));
-    ButtonCaption(page, S("Cancel"), GetText(kTextCancel));
-    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);
-    Label(page, S("Caption Delay Time"), GetText(kTextDelayTime), 10, -1, true);
-    Label(page, S("Caption Delay On"), GetText(kTextDelayOn));
-    Label(page, S("Caption Delay Off"), GetText(kTextDelayOff));
-    Label(page, S("Caption Delay Fixed"), GetText(kTextDelayFixed));
+    ButtonCaption(page, S("Ok"), GetText(TextId::SaveButton));
+    ButtonCaption(page, S("Cancel"), GetText(TextId::Cancel));
+    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(TextId::Start), 11);
+    Label(page, S("Caption Delay Time"), GetText(TextId::DelayTime), 10, -1, true);
+    Label(page, S("Caption Delay On"), GetText(TextId::RecordDelay));
+    Label(page, S("Caption Delay Off"), GetText(TextId::WithoutDelay));
+    Label(page, S("Caption Delay Fixed"), GetText(TextId::FixedDelay));
     Label(page, S("Caption Edit Delay"), S("ms"));
     MakeToggle(page, {S("BUTTON_Delay_ON"), S("BUTTON_Delay_OFF"), S("BUTTON_Delay_ON_FIXED")}, 2);
     MakeToggle(page, S("BUTTON_Delay_ON_OFF"), -1, false);
@@ -87,7 +87,7 @@ void TSetupInsertPage::Open(int choice)
         if (page)
             StyleCaptions(page);
     ShowDelayRadios(insertPage_.get(), header_);
-    Label(s_.page.get(), S("Caption Insert Option"), GetText(kTextInsert), 10, -1, true);
+    Label(s_.page.get(), S("Caption Insert Option"), GetText(TextId::Insert), 10, -1, true);
     SetButtonOn(s_.page.get(), S("Macro_Item_Insert"), true);
     s_.insertImage->show();
     s_.insertImage->raise();
@@ -143,7 +143,7 @@ void TSetupInsertPage::Update()
     const bool delayChoice = choice_ >= 2;
     TSkin* page = insertPage_.get();
     SetButtonOn(page, S("BUTTON_Start_Record"), rec);
-    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec ? kTextStop : kTextStart));
+    SetButtonText(page, S("BUTTON_Start_Record"), GetText(rec ? TextId::Stop : TextId::Start));
     SetButtonEnabled(page, S("BUTTON_Start_Record"), !delayChoice && (rec || !s_.events.IsFull()));
     const bool changed = snapshot_ && snapshot_->count != s_.events.Count();
     SetButtonEnabled(page, S("Ok"), delayChoice || rec || changed);
@@ -297,7 +297,7 @@ void TSetupInsertPage::Close()
     TSkin* page = s_.page.get();
     if (!page)
         return;
-    Label(page, S("Caption Insert Option"), GetText(kTextPlaybackOption), 10, -1, true);
+    Label(page, S("Caption Insert Option"), GetText(TextId::PlaybackOption), 10, -1, true);
     SetButtonOn(page, S("Macro_Item_Insert"), false);
     LayOutNumberField(page, S("Edit_Times"), S("Caption Edit Times"), S("Macro_RepeatEdit.bmp"), s_.repeatEdit);
     LayOutNumberField(page, S("Edit_Fixed_Delay"), S("Caption Delay Fixed"), S("Macro_DelayEdit.bmp"),

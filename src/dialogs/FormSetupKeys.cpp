@@ -54,11 +54,11 @@ void TSetupKeyMode::SetKeyField(uint16_t word)
 void TSetupComboMode::SetUp()
 {
     TSkin* page = s_.page.get();
-    ButtonCaption(page, S("None"), GetText(kTextNone));
+    ButtonCaption(page, S("None"), GetText(TextId::NoneChoice));
     for (const Modifier& m : kModifiers)
         ButtonCaption(page, S(m.element), S(m.caption));
     MakeToggle(page, {S("None"), S("Ctrl"), S("Shift"), S("Alt"), S("Win+")}, -1);
-    Label(page, S("Caption Single Key"), GetText(kTextSingleKey));
+    Label(page, S("Caption Single Key"), GetText(TextId::SingleKey));
     PlaceOn(page, S("Single Key"), s_.keyEdit, true);
     Show();
 }
@@ -126,18 +126,18 @@ bool TSetupComboMode::Ok()
 void TSetupFireMode::SetUp()
 {
     TSkin* page = s_.page.get();
-    Label(page, S("Button Caption"), GetText(kTextButton));
-    Label(page, S("Speed Caption"), GetText(kTextSpeed));
-    Label(page, S("Times Caption"), GetText(kTextFrequency));
-    Label(page, S("Speed Hint Caption"), GetText(kTextSpeedHint), 9);
-    Label(page, S("Times Hint Caption"), GetText(kTextTimesHint), 9);
+    Label(page, S("Button Caption"), GetText(TextId::Button));
+    Label(page, S("Speed Caption"), GetText(TextId::FireSpeed));
+    Label(page, S("Times Caption"), GetText(TextId::FireFrequency));
+    Label(page, S("Speed Hint Caption"), GetText(TextId::FireSpeedHint), 9);
+    Label(page, S("Times Hint Caption"), GetText(TextId::FireTimesHint), 9);
     PlaceOn(page, S("speed"), s_.speedEdit);
     PlaceOn(page, S("times"), s_.repeatEdit);
     if (s_.mode == FireKey) {
         PlaceOn(page, S("btn"), s_.keyEdit, true);
     } else {
         s_.popup->clear();
-        const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+        const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
         for (int i = 0; i < 3; ++i)
             QObject::connect(s_.popup->addAction(EscapeMenuText(GetText(texts[i]))), &QAction::triggered, s_.window,
                              [window = s_.window, i] { window->PickMenuItem(i); });
@@ -156,7 +156,7 @@ void TSetupFireMode::Show()
         const int mask = hasEvents ? (d.events[0] & 0xFF) : 1;
         fireChoice_ = mask == 2 ? 1 : mask == 4 ? 2 : 0;
         if (page) {
-            static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+            static const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
             SetButtonTextStyle(
                 page, S("btn"), GetText(texts[fireChoice_]),
                 {.align = -1, .looks = StateLooks(10, STYLE_BOLD, 0xC0C0C0, 0xFFFFFF, 0xFFFFFF, 0x4B4B4B)});
@@ -182,7 +182,7 @@ void TSetupFireMode::OnClick(const QString& name)
 void TSetupFireMode::PickButton(int index)
 {
     fireChoice_ = std::clamp(index, 0, 2);
-    static const int texts[] = {kTextLeftClick, kTextRightClick, kTextMiddleClick};
+    static const TextId texts[] = {TextId::LeftButtonClick, TextId::RightButtonClick, TextId::MiddleButtonClick};
     SetButtonText(s_.page.get(), S("btn"), GetText(texts[fireChoice_]));
     FlushImage(s_.page.get(), false);
 }
@@ -217,7 +217,7 @@ QString setup::KeyModeText(int mode, const MacroRecord& record)
     const AssignmentData& d = record.data;
     if (mode == FireButton) {
         const int mask = d.eventCount >= 1 ? (d.events[0] & 0xFF) : 1;
-        return GetText(mask == 2 ? kTextRightClick : mask == 4 ? kTextMiddleClick : kTextLeftClick);
+        return GetText(mask == 2 ? TextId::RightButtonClick : mask == 4 ? TextId::MiddleButtonClick : TextId::LeftButtonClick);
     }
     if (mode == FireKey)
         return d.eventCount >= 1 ? KeyNameOfWord(d.events[0]) : QString();

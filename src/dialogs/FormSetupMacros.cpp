@@ -39,25 +39,25 @@ void TSetupMacroMode::SetUpManager()
 {
     TSkin* page = s_.page.get();
     MacroStore& store = GetMacroStore();
-    Label(page, S("Caption Macro Select"), GetText(kTextMacroSelect), 10, -1, true);
-    Label(page, S("Caption Macro Name"), GetText(kTextAssignMacro), 10, -1, true);
-    Label(page, S("Caption Macro Data"), GetText(kTextKeyCombination), 10, -1, true);
-    Label(page, S("Caption Key SeqEx NO"), GetText(kTextColumnNo), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Device"), GetText(kTextColumnDevice), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Action"), GetText(kTextColumnAction), 8, 0, true);
-    Label(page, S("Caption Key SeqEx Key"), GetText(kTextColumnKey), 8, -1, true);
-    Label(page, S("Caption Insert Option"), GetText(kTextPlaybackOption), 10, -1, true);
-    Label(page, S("Caption Edit Times"), GetText(kTextRepeat));
-    Label(page, S("Caption BUTTON_LoopTimes_Until_Press"), GetText(kTextRepeatUntilPress));
-    Label(page, S("Caption BUTTON_LoopTimes_Until_Release"), GetText(kTextRepeatUntilRelease));
-    Label(page, S("Caption Delay Time"), GetText(kTextDelayTime), 10, -1, true);
-    Label(page, S("Caption Delay On"), GetText(kTextDelayOn));
-    Label(page, S("Caption Delay Off"), GetText(kTextDelayOff));
-    Label(page, S("Caption Delay Fixed"), GetText(kTextDelayFixed));
+    Label(page, S("Caption Macro Select"), GetText(TextId::MacroSelect), 10, -1, true);
+    Label(page, S("Caption Macro Name"), GetText(TextId::AssignMacroTitle), 10, -1, true);
+    Label(page, S("Caption Macro Data"), GetText(TextId::KeyCombination), 10, -1, true);
+    Label(page, S("Caption Key SeqEx NO"), GetText(TextId::ColumnNumber), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Device"), GetText(TextId::ColumnDevice), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Action"), GetText(TextId::ColumnAction), 8, 0, true);
+    Label(page, S("Caption Key SeqEx Key"), GetText(TextId::ColumnKey), 8, -1, true);
+    Label(page, S("Caption Insert Option"), GetText(TextId::PlaybackOption), 10, -1, true);
+    Label(page, S("Caption Edit Times"), GetText(TextId::Repeat));
+    Label(page, S("Caption BUTTON_LoopTimes_Until_Press"), GetText(TextId::RepeatUntilKeyPress));
+    Label(page, S("Caption BUTTON_LoopTimes_Until_Release"), GetText(TextId::RepeatUntilKeyRelease));
+    Label(page, S("Caption Delay Time"), GetText(TextId::DelayTime), 10, -1, true);
+    Label(page, S("Caption Delay On"), GetText(TextId::RecordDelay));
+    Label(page, S("Caption Delay Off"), GetText(TextId::WithoutDelay));
+    Label(page, S("Caption Delay Fixed"), GetText(TextId::FixedDelay));
     Label(page, S("Caption Edit Delay"), S("ms"));
-    Label(page, S("Caption Record Mode"), GetText(kTextRecordMode), 10, -1, true);
-    Label(page, S("Caption Record After"), GetText(kTextRecordAfter));
-    Label(page, S("Caption Record Before"), GetText(kTextRecordBefore));
+    Label(page, S("Caption Record Mode"), GetText(TextId::RecordMode), 10, -1, true);
+    Label(page, S("Caption Record After"), GetText(TextId::StartRecordAfter));
+    Label(page, S("Caption Record Before"), GetText(TextId::StartRecordBefore));
     SetButtonTextStyle(page, S("Macro_Select"), QString(),
                        {.align = -1, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("BUTTON_LoopTimes"), S("BUTTON_LoopTimes_Until_Press"), S("BUTTON_LoopTimes_Until_Release")}, 1);
@@ -66,7 +66,7 @@ void TSetupMacroMode::SetUpManager()
     MakeToggle(page, S("BUTTON_Delay_ON_OFF"), -1, false);
     MakeToggle(page, S("BUTTON_Start_Record"), -1, false);
     MakeToggle(page, S("Macro_Item_Insert"), -1, false);
-    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(kTextStart), 11);
+    ButtonCaption(page, S("BUTTON_Start_Record"), GetText(TextId::Start), 11);
 
     // Places of the insert pages and of the list columns; the pointer goes to what lies on them.
     SetButtonPassThrough(page,
@@ -131,10 +131,10 @@ void TSetupMacroMode::SetUpSelect()
 {
     TSkin* page = s_.page.get();
     MacroStore& store = GetMacroStore();
-    Label(page, S("Caption Macro Select"), GetText(kTextPickMacro), 10, -1, true);
-    Label(page, S("Caption Repeat Times"), GetText(kTextRepeat));
-    Label(page, S("Caption Repeat Always"), GetText(kTextRepeatUntilPress));
-    Label(page, S("Caption Repeat Break"), GetText(kTextRepeatUntilRelease));
+    Label(page, S("Caption Macro Select"), GetText(TextId::SelectMacroFromList), 10, -1, true);
+    Label(page, S("Caption Repeat Times"), GetText(TextId::Repeat));
+    Label(page, S("Caption Repeat Always"), GetText(TextId::RepeatUntilKeyPress));
+    Label(page, S("Caption Repeat Break"), GetText(TextId::RepeatUntilKeyRelease));
     SetButtonTextStyle(page, S("Macro Select"), QString(),
                        {.align = -1, .looks = StateLooks(11, STYLE_BOLD, kSilver, kWhite, kWhite, kDarkGrey)});
     MakeToggle(page, {S("Repeat Times"), S("Repeat Always"), S("Repeat Break")}, 1);
@@ -423,7 +423,7 @@ void TSetupMacroMode::DeleteMacro()
 {
     if (selectedMacro_ < 0)
         return;
-    if (ShowMessageBox(kMessageSkin, GetText(kTextDeleteMacro), QString(), QString()) != MESSAGE_CONFIRM)
+    if (ShowMessageBox(kMessageSkin, GetText(TextId::DeleteMacroQuestion), QString(), QString()) != MESSAGE_CONFIRM)
         return;
     GetMacroStore().Delete(selectedMacro_);
     RebuildMacroMenu();

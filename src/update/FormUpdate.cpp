@@ -194,7 +194,7 @@ void TFormUpdate::BuildListPage()
 {
     TSkin* page = listPage_.get();
     PlaceWindow(page, CentringArea(main_), true, kWhite);
-    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(kTextUpdateTitle), TitleStyle());
+    SetButtonTextStyle(page, QStringLiteral("Caption Title"), GetText(TextId::UpdateTitle), TitleStyle());
     const auto styleButton = [page](const QString& name, TextId text) {
         SetButtonTextStyle(page, name, GetText(text), {.align = 0, .looks = StateLooks(10, STYLE_BOLD, kSilver, kWhite, kWhite, kGrey), .disabled = false, .wordWrap = false, .hitFollowsCaption = false});
     };

@@ -49,7 +49,7 @@ void TFormUpdate::ShowProgressPage()
     TSkin* page = progressPage_.get();
     progressShown_ = true;
     PlaceWindow(page, CentringArea(main_), true, kWhite);
-    SetButtonText(page, kTitle, GetText(kTextUpdateTitle));
+    SetButtonText(page, kTitle, GetText(TextId::UpdateTitle));
     SetButtonText(page, kFileName, QString());
     SetButtonEnabled(page, kCloseButtons, localFileMode_);
     SetButtonEnabled(page, kBrowse, localFileMode_ && !builtInMode_);
