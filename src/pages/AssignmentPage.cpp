@@ -28,12 +28,7 @@ QString KeyButtonName(int key) { return QStringLiteral("Macro Button%1").arg(key
 // "Macro ButtonN" -> N - 1, else -1.
 int KeyButtonIndex(const QString& name)
 {
-    static const QString prefix = QStringLiteral("Macro Button");
-    if (!name.startsWith(prefix))
-        return -1;
-    bool ok = false;
-    const int n = name.mid(prefix.size()).toInt(&ok);
-    return ok && n >= 1 && n <= kKeySlotCount ? n - 1 : -1;
+    return page_looks::NumberedElementIndex(name, QStringLiteral("Macro Button"), kKeySlotCount);
 }
 } // namespace
 

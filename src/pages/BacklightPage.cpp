@@ -47,12 +47,7 @@ bool ControlHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::Cont
 // "Basic ColorN" -> N - 1, else -1.
 int SwatchIndex(const QString& name)
 {
-    static const QString prefix = QStringLiteral("Basic Color");
-    if (!name.startsWith(prefix))
-        return -1;
-    bool ok = false;
-    const int n = name.mid(prefix.size()).toInt(&ok);
-    return ok && n >= 1 && n <= kBasicColourCount ? n - 1 : -1;
+    return page_looks::NumberedElementIndex(name, QStringLiteral("Basic Color"), kBasicColourCount);
 }
 } // namespace
 

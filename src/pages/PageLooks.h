@@ -5,6 +5,16 @@
 #include "skin/SkinKinds.h"
 
 namespace page_looks {
+// The index of a numbered element ("<prefix>N" -> N - 1 for N in 1..count), else -1.
+inline int NumberedElementIndex(const QString& name, const QString& prefix, int count)
+{
+    if (!name.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const int n = name.mid(prefix.size()).toInt(&ok);
+    return ok && n >= 1 && n <= count ? n - 1 : -1;
+}
+
 constexpr int kHeadingSize = 12;
 constexpr int kLabelSize = 10;
 
