@@ -96,11 +96,6 @@ std::optional<KeyFunctionMode> CaptionMode(int kind)
 }
 } // namespace
 
-void StoreSlotText(Utf16Field<kPathUnits + 1>& entry, const QString& text)
-{
-    entry.SetText(QStringView(text).left(kSlotTextUnits), kSlotTextUnits);
-}
-
 bool AssignSlot(const KeyFunctionItem& item, int key, ProfileRecord* record)
 {
     if (!record || key < 0 || key >= kKeySlotCount || !item.hasTemplate)

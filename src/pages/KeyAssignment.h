@@ -9,10 +9,6 @@
 // Launch paths and texts longer than this are cut.
 constexpr int kSlotTextUnits = kPathUnits;
 
-// Stores text (cut to kSlotTextUnits) zero-terminated in a slot's launch path
-// or text entry, clearing what was there.
-void StoreSlotText(Utf16Field<kPathUnits + 1>& entry, const QString& text);
-
 // Applies the menu item to key slot `key` of the record: launch and text items
 // ask for the text first, combo, fire, repeat and macro items open the macro
 // window, every other item puts its template into the slot's AssignmentData.

@@ -39,11 +39,11 @@ TEST(KeyAssignment, StandardItemReplacesOnlyTheAssignmentData)
 TEST(KeyAssignment, TextsLongerThan520UnitsAreCut)
 {
     ProfileRecord record = Blank();
-    StoreSlotText(record.launchPaths[1], QString(600, u'x'));
+    record.SetLaunchPath(1, QString(600, u'x'));
     EXPECT_EQ(record.launchPaths[1].Length(), 520u);
     EXPECT_EQ(record.launchPaths[1].At(520), 0);
     // A shorter text later clears the rest of the old one.
-    StoreSlotText(record.launchPaths[1], QStringLiteral("/usr/bin/abc"));
+    record.SetLaunchPath(1, QStringLiteral("/usr/bin/abc"));
     EXPECT_EQ(record.launchPaths[1].Text(), "/usr/bin/abc");
 }
 
@@ -53,10 +53,10 @@ TEST(KeyAssignment, CaptionsByKind)
     const auto launch = FindMenuItem("AssignLaunch")->assignment;
     const auto text = FindMenuItem("AssignString")->assignment;
     record.keySlots[0].data = launch;
-    StoreSlotText(record.launchPaths[0], QStringLiteral("/opt/games/start.sh"));
+    record.SetLaunchPath(0, QStringLiteral("/opt/games/start.sh"));
     record.keySlots[1].data = launch; // no path stored
     record.keySlots[2].data = text;
-    StoreSlotText(record.sendTexts[2], QStringLiteral("gg wp"));
+    record.SetSendText(2, QStringLiteral("gg wp"));
     record.keySlots[3].data = text;
     record.keySlots[4].data = FindMenuItem("NextTrack")->assignment;
     // Key 5 keeps "Button off".
