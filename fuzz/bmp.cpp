@@ -2,11 +2,25 @@
 #include "FuzzSupport.h"
 #include "image/BmpReader.h"
 
+#include <cstring>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray file = fuzz::Bytes(data, size);
     if (const Bitmap24Ptr bitmap = DecodeBmp(file)) {
         // Touch the last row so a short buffer shows.
+        volatile uint8_t last = bitmap->row(bitmap->height() - 1)[bitmap->width() * 3 - 1];
+        (void)last;
+    }
+    // The same picture read in pieces from its head, as files are.
+    const QByteArray head = file.left(qsizetype(kBmpHeadBytes));
+    const auto readAt = [&file](size_t offset, uint8_t* to, size_t length) {
+        if (offset > size_t(file.size()) || length > size_t(file.size()) - offset)
+            __builtin_trap(); // the head's checks must keep reads inside the file
+        std::memcpy(to, file.constData() + offset, length);
+        return true;
+    };
+    if (const Bitmap24Ptr bitmap = DecodeBmpHead(head, size_t(file.size()), readAt)) {
         volatile uint8_t last = bitmap->row(bitmap->height() - 1)[bitmap->width() * 3 - 1];
         (void)last;
     }

@@ -13,14 +13,14 @@ int StrideFor(int width) { return (width * 3 + 3) & ~3; }
 
 Bitmap24::Bitmap24(int width, int height, bool clear)
     : width_(width), height_(height), stride_(StrideFor(width)),
-      bits_(new uint8_t[size_t(stride_) * size_t(height)])
+      bits_(AllocatePrefaulted(size_t(stride_) * size_t(height)))
 {
     if (clear)
         std::memset(bits_.get(), 0, byteCount());
 }
 
 Bitmap24::Bitmap24(const Bitmap24& other)
-    : width_(other.width_), height_(other.height_), stride_(other.stride_), bits_(new uint8_t[other.byteCount()])
+    : width_(other.width_), height_(other.height_), stride_(other.stride_), bits_(AllocatePrefaulted(other.byteCount()))
 {
     std::memcpy(bits_.get(), other.bits_.get(), byteCount());
 }
@@ -65,9 +65,12 @@ void Bitmap24::crop(int width, int height)
     if (width == width_ && height == height_)
         return;
     const int newStride = StrideFor(width);
-    std::unique_ptr<uint8_t[]> cropped(new uint8_t[size_t(newStride) * size_t(height)]());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(cropped.get() + size_t(y) * newStride, row(y), size_t(width) * 3);
+    PrefaultedBytes cropped = AllocatePrefaulted(size_t(newStride) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* to = cropped.get() + size_t(y) * newStride;
+        std::memcpy(to, row(y), size_t(width) * 3);
+        std::memset(to + size_t(width) * 3, 0, size_t(newStride - width * 3));
+    }
     bits_.swap(cropped);
     width_ = width;
     height_ = height;

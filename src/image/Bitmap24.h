@@ -2,6 +2,8 @@
 // 24-bit bitmaps as the skin code draws them: pixels stored blue, green, red,
 // rows top-down, each row padded to a multiple of four bytes (so a row can be
 // handed to QImage::Format_BGR888 without copying).
+#include "util/PrefaultedMemory.h"
+
 #include <QImage>
 #include <QRect>
 #include <Qt>
@@ -53,7 +55,7 @@ private:
     int width_;
     int height_;
     int stride_;
-    std::unique_ptr<uint8_t[]> bits_;
+    PrefaultedBytes bits_;
 };
 
 using Bitmap24Ptr = std::unique_ptr<Bitmap24>;

@@ -20,7 +20,10 @@ constexpr int kInfoHeaderSize = 40;
 struct Reader {
     const uint8_t* data;
     size_t size;
+    // The whole file's length when data holds only its head.
+    size_t fileSize = size;
     bool has(size_t offset, size_t length) const { return offset <= size && length <= size - offset; }
+    bool fileHas(size_t offset, size_t length) const { return offset <= fileSize && length <= fileSize - offset; }
     uint16_t u16(size_t o) const { return uint16_t(data[o] | data[o + 1] << 8); }
     uint32_t u32(size_t o) const { return uint32_t(data[o]) | uint32_t(data[o + 1]) << 8 | uint32_t(data[o + 2]) << 16 | uint32_t(data[o + 3]) << 24; }
 };
@@ -129,8 +132,8 @@ bool ParseDib(const Reader& in, DibLayout& dib)
 
     if (dib.IsRunLength()) {
         // The runs take what the file holds from the pixel offset on.
-        dib.pixelOffset = pixelOffsetField >= afterHeader && pixelOffsetField < in.size ? pixelOffsetField : afterHeader;
-        return dib.pixelOffset < in.size;
+        dib.pixelOffset = pixelOffsetField >= afterHeader && pixelOffsetField < in.fileSize ? pixelOffsetField : afterHeader;
+        return dib.pixelOffset < in.fileSize;
     }
 
     // 15-bit pixels are stored in two bytes like 16-bit ones.
@@ -139,9 +142,9 @@ bool ParseDib(const Reader& in, DibLayout& dib)
     const size_t pixelBytes = dib.stride * size_t(dib.height);
     // A pixel offset that points into the headers or past the data is ignored.
     dib.pixelOffset = afterHeader;
-    if (pixelOffsetField >= afterHeader && in.has(pixelOffsetField, pixelBytes))
+    if (pixelOffsetField >= afterHeader && in.fileHas(pixelOffsetField, pixelBytes))
         dib.pixelOffset = pixelOffsetField;
-    return in.has(dib.pixelOffset, pixelBytes);
+    return in.fileHas(dib.pixelOffset, pixelBytes);
 }
 
 // Scales a masked channel to 8 bits.
@@ -280,7 +283,42 @@ Bitmap24Ptr DecodeRunLength(const Reader& in, const DibLayout& dib)
     return bitmap;
 }
 
+// Plain 24-bit rows are stored as the bitmap keeps them (blue, green, red,
+// padded to four bytes): they are read into it in one piece, then put top
+// down. Skin pages are such pictures, and a page-sized picture read this way
+// needs no second page-sized buffer.
+Bitmap24Ptr ReadPlainRows(const DibLayout& dib, const BmpPixelReader& readAt)
+{
+    Bitmap24Ptr bitmap = NewBitmap24Unfilled(dib.width, dib.height);
+    if (!bitmap || size_t(bitmap->stride()) != dib.stride || !readAt(dib.pixelOffset, bitmap->bits(), bitmap->byteCount()))
+        return nullptr;
+    const size_t stride = dib.stride;
+    std::vector<uint8_t> spare(stride);
+    for (int y = 0; !dib.topDown && y < dib.height / 2; ++y) {
+        uint8_t* top = bitmap->row(y);
+        uint8_t* bottom = bitmap->row(dib.height - 1 - y);
+        std::memcpy(spare.data(), top, stride);
+        std::memcpy(top, bottom, stride);
+        std::memcpy(bottom, spare.data(), stride);
+    }
+    // Row padding too, so the bitmap never holds undefined bytes.
+    for (int y = 0; y < dib.height; ++y)
+        std::memset(bitmap->row(y) + size_t(dib.width) * 3, 0, stride - size_t(dib.width) * 3);
+    return bitmap;
+}
+
+bool IsPlain24(const DibLayout& dib) { return dib.bitCount == 24 && dib.compression == BI_RGB; }
+
 } // namespace
+
+Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixelReader& readAt)
+{
+    const Reader in{reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), fileSize};
+    DibLayout dib;
+    if (!ParseDib(in, dib) || !IsPlain24(dib))
+        return nullptr;
+    return ReadPlainRows(dib, readAt);
+}
 
 Bitmap24Ptr DecodeBmp(const QByteArray& file)
 {
@@ -290,6 +328,11 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
         return nullptr;
     if (dib.IsRunLength())
         return DecodeRunLength(in, dib);
+    if (IsPlain24(dib))
+        return ReadPlainRows(dib, [&in](size_t offset, uint8_t* to, size_t length) {
+            std::memcpy(to, in.data + offset, length); // ParseDib found the rows inside
+            return true;
+        });
     Bitmap24Ptr bitmap = NewBitmap24Unfilled(dib.width, dib.height);
     if (!bitmap)
         return nullptr;
@@ -304,8 +347,19 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
 
 Bitmap24Ptr LoadBmpFile(const QString& path)
 {
-    const auto bytes = ReadWholeFile(path);
-    return bytes ? DecodeBmp(*bytes) : nullptr;
+    const FileReader file(path);
+    if (!file.isOpen() || file.size() > kMaxBmpFileSize)
+        return nullptr;
+    // The head holds the headers and any palette; plain pictures read their
+    // rows from the file into place, the others are read whole.
+    QByteArray head(qsizetype(std::min<qint64>(file.size(), kBmpHeadBytes)), Qt::Uninitialized);
+    if (!file.readAt(0, head.data(), size_t(head.size())))
+        return nullptr;
+    const auto readAt = [&file](size_t offset, uint8_t* to, size_t length) { return file.readAt(qint64(offset), to, length); };
+    if (Bitmap24Ptr plain = DecodeBmpHead(head, size_t(file.size()), readAt))
+        return plain;
+    QByteArray whole(qsizetype(file.size()), Qt::Uninitialized);
+    return file.readAt(0, whole.data(), size_t(whole.size())) ? DecodeBmp(whole) : nullptr;
 }
 
 namespace {

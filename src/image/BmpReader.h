@@ -9,10 +9,22 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
 
 Bitmap24Ptr DecodeBmp(const QByteArray& file);
+// Reads a file in pieces: the head, then a plain picture's rows straight into
+// the bitmap; other pictures whole.
 Bitmap24Ptr LoadBmpFile(const QString& path);
+
+// Reads length bytes at offset of the file into to; false when it cannot.
+using BmpPixelReader = std::function<bool(size_t offset, uint8_t* to, size_t length)>;
+// The first bytes of a file, enough for its headers and palette.
+constexpr qint64 kBmpHeadBytes = 4096;
+constexpr qint64 kMaxBmpFileSize = qint64(64) << 20;
+// A plain 24-bit picture from the head of a file of fileSize bytes, its rows
+// read through readAt; null for any other kind of picture or a broken one.
+Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixelReader& readAt);
 
 // One maximal run of non-key pixels on one row, right edge exclusive.
 struct MaskRun {

@@ -30,6 +30,7 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
     void reset(int fd = -1)
     {
         if (fd_ >= 0)
@@ -171,6 +172,29 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize)
     if (!ReadAll(fd.get(), bytes.data(), size_t(size)))
         return std::nullopt;
     return bytes;
+}
+
+FileReader::FileReader(const QString& path) { fd_ = OpenRegularForReading(path, size_).release(); }
+
+FileReader::~FileReader()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FileReader::readAt(qint64 offset, void* data, size_t length) const
+{
+    auto* out = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, out + done, length - done, off_t(offset) + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
 }
 
 bool ReadFileExact(const QString& path, void* data, size_t length)

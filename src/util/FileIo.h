@@ -19,6 +19,22 @@ void SetWriteFailureHandler(std::function<void(const QString& path)> handler);
 // The file's bytes, or nothing when it cannot be read, is not a regular file
 // or is larger than maxSize.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize = 64 << 20);
+// A regular file open for reading in pieces; closed with the object.
+class FileReader {
+public:
+    explicit FileReader(const QString& path);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    qint64 size() const { return size_; }
+    // Exactly length bytes from offset into data; false when the file ends first.
+    bool readAt(qint64 offset, void* data, size_t length) const;
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
 // Reads a regular file that must be exactly `length` bytes long into data;
 // false otherwise (data is then left untouched).
 bool ReadFileExact(const QString& path, void* data, size_t length);

@@ -6,6 +6,7 @@
 #include "image/BmpReader.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <csetjmp>
 #include <tuple>
 #include <jpeglib.h>
@@ -39,13 +40,31 @@ std::vector<DepthCase> DepthCases()
     };
 }
 
+// The two ways a picture is read: from bytes in memory, and from a file in
+// pieces (the head, then a plain picture's rows straight into the bitmap).
+struct Decoder {
+    const char* label;
+    std::function<Bitmap24Ptr(const QByteArray&)> decode;
+};
+
+Bitmap24Ptr LoadThroughFile(const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    return WriteFile(path, bytes) ? LoadBmpFile(path) : nullptr;
+}
+
+const Decoder kDecoders[] = {{"in memory", [](const QByteArray& b) { return DecodeBmp(b); }},
+                             {"from a file", LoadThroughFile}};
+
 } // namespace
 
 TEST(BmpReader, ReadsEveryDepthInBothOrientations)
 {
+    for (const Decoder& decoder : kDecoders)
     for (const DepthCase& c : DepthCases()) {
         for (bool topDown : {false, true}) {
-            SCOPED_TRACE(std::string(c.label) + (topDown ? " top-down" : " bottom-up"));
+            SCOPED_TRACE(std::string(decoder.label) + ", " + c.label + (topDown ? " top-down" : " bottom-up"));
             BmpLayout s;
             s.width = 11; // odd width exercises row padding and partial bytes
             s.height = 5;
@@ -61,7 +80,7 @@ TEST(BmpReader, ReadsEveryDepthInBothOrientations)
                     return c.blue;
                 return c.green;
             };
-            const Bitmap24Ptr bmp = DecodeBmp(MakeBmp(s));
+            const Bitmap24Ptr bmp = decoder.decode(MakeBmp(s));
             ASSERT_TRUE(bmp);
             EXPECT_EQ(bmp->width(), 11);
             EXPECT_EQ(bmp->height(), 5);
@@ -127,11 +146,41 @@ TEST(BmpReader, BrokenHeadersGiveNoBitmap)
         {"header size too small", [](QByteArray& b) { PutLe(b, 14, 20, 4); }},
         {"bit fields past the end", [](QByteArray& b) { PutLe(b, 30, 3, 4); b.truncate(60); }},
     };
-    for (const Broken& c : cases) {
-        SCOPED_TRACE(c.label);
-        QByteArray b = good;
-        c.spoil(b);
-        EXPECT_FALSE(DecodeBmp(b));
+    for (const Decoder& decoder : kDecoders)
+        for (const Broken& c : cases) {
+            SCOPED_TRACE(std::string(decoder.label) + ", " + c.label);
+            QByteArray b = good;
+            c.spoil(b);
+            EXPECT_FALSE(decoder.decode(b));
+        }
+}
+
+// A page-sized plain picture is read far past the head: every row lands in
+// its place, in either order, with the row padding cleared.
+TEST(BmpReader, LargePlainPictureFromAFileMatchesTheOneFromMemory)
+{
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        BmpLayout s;
+        s.width = 301; // rows of 903 bytes and one of padding
+        s.height = 97;
+        s.bpp = 24;
+        s.topDown = topDown;
+        s.pixel = [](int x, int y) { return uint32_t(x * 7 + y * 13) << 8 | uint32_t(y & 0xFF); };
+        const QByteArray bytes = MakeBmp(s);
+        ASSERT_GT(bytes.size(), 20 * kBmpHeadBytes);
+        const Bitmap24Ptr fromFile = LoadThroughFile(bytes);
+        const Bitmap24Ptr fromMemory = DecodeBmp(bytes);
+        ASSERT_TRUE(fromFile && fromMemory);
+        ASSERT_EQ(fromFile->byteCount(), fromMemory->byteCount());
+        EXPECT_EQ(0, std::memcmp(fromFile->bits(), fromMemory->bits(), fromFile->byteCount()));
+        for (int y : {0, 48, 96})
+            for (int x : {0, 150, 300}) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                const uint32_t stored = s.pixel(x, y);
+                EXPECT_EQ(fromFile->colourAt(x, y), MakeColour(int(stored >> 16 & 0xFF), int(stored >> 8 & 0xFF), int(stored & 0xFF)));
+            }
+        EXPECT_EQ(fromFile->row(50)[903], 0);
     }
 }
 
