@@ -1,10 +1,24 @@
 #include "util/PrefaultedMemory.h"
 
+#include <cstdint>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
-// Below this the heap hands out memory it already has.
+// Below this the heap hands out memory it already has. Under the address
+// sanitizer every block stays on the heap, where it watches the edges.
+#if defined(VX_ADDRESS_SANITIZER)
+constexpr size_t kMappedFrom = SIZE_MAX;
+#else
 constexpr size_t kMappedFrom = 256 * 1024;
+#endif
 } // namespace
 
 void PrefaultedFree::operator()(uint8_t* block) const
