@@ -170,6 +170,10 @@ void TClassDevice5172::Reload(bool)
     }
     SelectProfile(activeProfile);
     Command(kGetSettings);
+    // The window is about to be shown: its first frame shows the lights the
+    // keyboard last reported, not those of when it was hidden or none at all.
+    if (window_ && layoutValid)
+        window_->RefreshPicture(false);
     snapshotTimer_.start();
 }
 

@@ -23,8 +23,9 @@ public:
     // The controls that show settings the keyboard can change on its own
     // (key mode, backlight page, brightness, game mode).
     virtual void RefreshSettingsControls() = 0;
-    // Paints the keyboard picture from the LED snapshot, reading it first when
-    // read is set (through TClassDevice5172::ReadLedSnapshot).
+    // Paints the keyboard picture from the LED snapshot: read afresh when read
+    // is set (through TClassDevice5172::ReadLedSnapshot) and drawn only where
+    // it can be seen; otherwise the snapshot at hand, drawn even while hidden.
     virtual void RefreshPicture(bool read) = 0;
     virtual void ClearKeySelection() = 0;
     // Page-specific work after a page was brought to the front.

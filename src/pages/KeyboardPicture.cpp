@@ -123,8 +123,10 @@ void TKeyboardPicture::Refresh(bool read)
     // the timer, which costs as much again as an unchanged frame.
     refreshingPicture_ = true;
     const auto resume = qScopeGuard([this] { refreshingPicture_ = false; });
-    // The snapshot is read all the same: the keyboard model keeps it.
-    if (read && device_.ReadLedSnapshot() && CanBeSeen()) {
+    // A snapshot read afresh is drawn only where it can be seen, though the
+    // keyboard model keeps it all the same; the one at hand is drawn for a
+    // window about to be shown, so its first frame shows the lights.
+    if (read ? device_.ReadLedSnapshot() && CanBeSeen() : true) {
         const KeyboardLayout& layout = device_.Layout();
         const int rows = layout.Rows(), columns = layout.Columns();
         const int b = rows * columns;

@@ -22,7 +22,8 @@ public:
     // The picture's page file.
     static QString SkinFile();
 
-    // Paints the picture from the LED snapshot, reading it first when read is set.
+    // Paints the picture from the LED snapshot: read afresh when read is set
+    // (drawn only where it can be seen), else the one at hand, seen or not.
     void Refresh(bool read);
     void ClearKeySelection();
     // Keys take clicks and selections in user mode only; leaving it drops

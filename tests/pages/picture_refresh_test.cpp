@@ -10,6 +10,14 @@
 
 namespace {
 
+// A few keys painted in user mode, each with its colour as the picture shows it.
+struct PaintedKey {
+    int code;
+    int value;
+    uint32_t shown; // 0x00BBGGRR
+};
+constexpr PaintedKey kPainted[] = {{0x0C, 1, 0x0000FF}, {0x0B, 4, 0x00FF00}, {20, 6, 0xFF0000}, {4, 8, 0xFFFFFF}};
+
 class PictureRefreshTest : public PagesTest {
 protected:
     void SetUp() override
@@ -50,6 +58,41 @@ protected:
         return picture()->image->timesShown() - before;
     }
     TSkin* picture() const { return pages->Picture(); }
+    // Paints kPainted's keys (every other key off) and previews them.
+    void PaintKeys()
+    {
+        ProfileRecord& record = Selected();
+        DeviceSettings& s = record.deviceSettings.settings;
+        s.userMode = 1;
+        s.brightness = 5;
+        for (int i = 0; i < kKeyListSize; ++i)
+            pages->SetKeyColour(record, i, 0);
+        for (const PaintedKey& p : kPainted)
+            for (int i = 0; i < kKeyListSize; ++i)
+                if (pages->MatrixCodeOf(i) == p.code)
+                    pages->SetKeyColour(record, i, p.value);
+        device->LiveUpdate(kbd::kPreviewSettings);
+        device->LiveUpdate(kbd::kPreviewColourMap);
+        device->SnapshotTimer().stop();
+    }
+    // Exactly kPainted's keys are lit, each in its colour.
+    void ExpectPaintedKeysShown() const
+    {
+        int lit = 0;
+        for (int i = 0; i < kKeyListSize; ++i) {
+            const int code = pages->MatrixCodeOf(i);
+            const TSkinButton* key = FindButton(picture(), QString::fromLatin1(kKeyList[i]));
+            if (code < 0 || !key)
+                continue;
+            uint32_t expected = 0;
+            for (const PaintedKey& p : kPainted)
+                if (p.code == code)
+                    expected = p.shown;
+            EXPECT_EQ(key->colour, expected) << kKeyList[i] << " code " << code;
+            lit += expected != 0;
+        }
+        EXPECT_EQ(lit, int(std::size(kPainted)));
+    }
     // What the window system shows of the picture now (its backing store).
     QImage OnScreen() const
     {
@@ -132,39 +175,32 @@ TEST_F(PictureRefreshTest, AMaskSetWhileLightsChangeClipsWhatTheyShow)
 // mode lights exactly those keys of the picture, in their colours.
 TEST_F(PictureRefreshTest, EachKeyShowsTheLightOfItsOwnMatrixCode)
 {
-    ProfileRecord& record = Selected();
-    DeviceSettings& s = record.deviceSettings.settings;
-    s.userMode = 1;
-    s.brightness = 5;
-    const struct {
-        int code;
-        int value;
-        uint32_t shown; // 0x00BBGGRR
-    } painted[] = {{0x0C, 1, 0x0000FF}, {0x0B, 4, 0x00FF00}, {20, 6, 0xFF0000}, {4, 8, 0xFFFFFF}};
-    for (int i = 0; i < kKeyListSize; ++i)
-        pages->SetKeyColour(record, i, 0);
-    for (const auto& p : painted)
-        for (int i = 0; i < kKeyListSize; ++i)
-            if (pages->MatrixCodeOf(i) == p.code)
-                pages->SetKeyColour(record, i, p.value);
-    device->LiveUpdate(kbd::kPreviewSettings);
-    device->LiveUpdate(kbd::kPreviewColourMap);
-    device->SnapshotTimer().stop();
+    PaintKeys();
     Refresh();
-    int lit = 0;
-    for (int i = 0; i < kKeyListSize; ++i) {
-        const int code = pages->MatrixCodeOf(i);
-        const TSkinButton* key = FindButton(picture(), QString::fromLatin1(kKeyList[i]));
-        if (code < 0 || !key)
-            continue;
-        uint32_t expected = 0;
-        for (const auto& p : painted)
-            if (p.code == code)
-                expected = p.shown;
-        EXPECT_EQ(key->colour, expected) << kKeyList[i] << " code " << code;
-        lit += expected != 0;
-    }
-    EXPECT_EQ(lit, int(std::size(painted)));
+    ExpectPaintedKeysShown();
+}
+
+// A window shown again (or for the first time) draws the lights of the
+// snapshot the keyboard last reported before its first frame, rather than
+// those of when it was hidden, which the next tick would then change.
+TEST_F(PictureRefreshTest, AWindowShownAgainShowsTheLastReportedLightsInItsFirstFrame)
+{
+    ASSERT_TRUE(picture());
+    Light(0, 2, 4); // constantly bright green
+    const auto escape = [this] { return FindButton(picture(), QStringLiteral("KEY_ESC"))->colour; };
+    const uint32_t green = escape();
+    ASSERT_NE(green, 0u);
+    form.hide();
+    QApplication::processEvents();
+    PaintKeys();
+    Refresh(); // read while hidden: nothing drawn
+    ASSERT_EQ(escape(), green) << "a hidden window drew the new lights";
+    device->Reload(true);
+    device->SnapshotTimer().stop();
+    ExpectPaintedKeysShown();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(OnScreen(), picture()->image->renderedPicture().convertToFormat(QImage::Format_RGB32));
 }
 
 // While the window cannot be seen, the snapshot is still read each tick but no
