@@ -184,17 +184,7 @@ FileReader::~FileReader()
 
 bool FileReader::readAt(qint64 offset, void* data, size_t length) const
 {
-    auto* out = static_cast<char*>(data);
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd_, out + done, length - done, off_t(offset) + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
+    return ::lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset) && ReadAll(fd_, static_cast<char*>(data), length);
 }
 
 bool ReadFileExact(const QString& path, void* data, size_t length)
