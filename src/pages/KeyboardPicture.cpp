@@ -126,7 +126,7 @@ void TKeyboardPicture::Refresh(bool read)
     // A snapshot read afresh is drawn only where it can be seen, though the
     // keyboard model keeps it all the same; the one at hand is drawn for a
     // window about to be shown, so its first frame shows the lights.
-    if (read ? device_.ReadLedSnapshot() && CanBeSeen() : true) {
+    if (!read || (device_.ReadLedSnapshot() && CanBeSeen())) {
         const KeyboardLayout& layout = device_.Layout();
         const int rows = layout.Rows(), columns = layout.Columns();
         const int b = rows * columns;
