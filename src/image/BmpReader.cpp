@@ -163,6 +163,8 @@ struct Channel {
     }
 };
 
+// One stored row to blue, green, red: every depth but plain 24 bits, whose
+// rows are read in place.
 void ConvertRow(const DibLayout& dib, const uint8_t* src, uint8_t* out)
 {
     const int w = dib.width;
@@ -187,9 +189,6 @@ void ConvertRow(const DibLayout& dib, const uint8_t* src, uint8_t* out)
     case 8:
         for (int x = 0; x < w; ++x)
             fromPalette(src[x], out + x * 3);
-        break;
-    case 24:
-        std::memcpy(out, src, size_t(w) * 3);
         break;
     case 15:
     case 16: {
@@ -283,6 +282,13 @@ Bitmap24Ptr DecodeRunLength(const Reader& in, const DibLayout& dib)
     return bitmap;
 }
 
+// Row padding too, so the bitmap never holds undefined bytes.
+void ClearRowPadding(Bitmap24& bitmap, int y)
+{
+    const size_t used = size_t(bitmap.width()) * 3;
+    std::memset(bitmap.row(y) + used, 0, size_t(bitmap.stride()) - used);
+}
+
 // Plain 24-bit rows are stored as the bitmap keeps them (blue, green, red,
 // padded to four bytes): they are read into it in one piece, then put top
 // down. Skin pages are such pictures, and a page-sized picture read this way
@@ -301,9 +307,8 @@ Bitmap24Ptr ReadPlainRows(const DibLayout& dib, const BmpPixelReader& readAt)
         std::memcpy(top, bottom, stride);
         std::memcpy(bottom, spare.data(), stride);
     }
-    // Row padding too, so the bitmap never holds undefined bytes.
     for (int y = 0; y < dib.height; ++y)
-        std::memset(bitmap->row(y) + size_t(dib.width) * 3, 0, stride - size_t(dib.width) * 3);
+        ClearRowPadding(*bitmap, y);
     return bitmap;
 }
 
@@ -339,8 +344,7 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
     for (int y = 0; y < dib.height; ++y) {
         uint8_t* out = bitmap->row(y);
         ConvertRow(dib, in.data + dib.rowOffset(y), out);
-        // Row padding too, so the bitmap never holds undefined bytes.
-        std::memset(out + size_t(dib.width) * 3, 0, size_t(bitmap->stride() - dib.width * 3));
+        ClearRowPadding(*bitmap, y);
     }
     return bitmap;
 }
