@@ -20,28 +20,6 @@ namespace {
 DataFileNotices pendingNotices;
 std::function<void()> damagedFileHandler;
 
-// A descriptor closed on scope exit.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Opens path for reading only if it is a regular file; never blocks on a pipe.
 // size receives the file's size.
 Fd OpenRegularForReading(const QString& path, qint64& size)
@@ -174,17 +152,18 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize)
     return bytes;
 }
 
-FileReader::FileReader(const QString& path) { fd_ = OpenRegularForReading(path, size_).release(); }
-
-FileReader::~FileReader()
+void Fd::reset(int fd)
 {
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = fd;
 }
+
+FileReader::FileReader(const QString& path) : fd_(OpenRegularForReading(path, size_)) {}
 
 bool FileReader::readAt(qint64 offset, void* data, size_t length) const
 {
-    return ::lseek(fd_, off_t(offset), SEEK_SET) == off_t(offset) && ReadAll(fd_, static_cast<char*>(data), length);
+    return ::lseek(fd_.get(), off_t(offset), SEEK_SET) == off_t(offset) && ReadAll(fd_.get(), static_cast<char*>(data), length);
 }
 
 bool ReadFileExact(const QString& path, void* data, size_t length)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 bool WriteFileAtomic(const QString& path, const QByteArray& data);
 bool WriteFileAtomic(const QString& path, const void* data, size_t length);
@@ -19,21 +20,34 @@ void SetWriteFailureHandler(std::function<void(const QString& path)> handler);
 // The file's bytes, or nothing when it cannot be read, is not a regular file
 // or is larger than maxSize.
 std::optional<QByteArray> ReadWholeFile(const QString& path, qint64 maxSize = 64 << 20);
+// A descriptor closed on scope exit.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd = -1);
+
+private:
+    int fd_;
+};
+
 // A regular file open for reading in pieces; closed with the object.
 class FileReader {
 public:
     explicit FileReader(const QString& path);
-    ~FileReader();
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_.valid(); }
     qint64 size() const { return size_; }
     // Exactly length bytes from offset into data; false when the file ends first.
     bool readAt(qint64 offset, void* data, size_t length) const;
 
 private:
-    int fd_ = -1;
-    qint64 size_ = 0;
+    qint64 size_ = 0; // set while fd_ is opened, so declared first
+    Fd fd_;
 };
 // Reads a regular file that must be exactly `length` bytes long into data;
 // false otherwise (data is then left untouched).
