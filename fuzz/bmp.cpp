@@ -24,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         volatile uint8_t last = bitmap->row(bitmap->height() - 1)[bitmap->width() * 3 - 1];
         (void)last;
     }
+    // Part of it, as a look reads the areas of its elements; the area comes from the input's last bytes.
+    if (const std::optional<BmpRows> rows = FindPlainBmpRows(head, size_t(file.size())); rows && size >= 4) {
+        const QRect wanted(int(data[size - 4]) - 8, int(data[size - 3]) - 8, data[size - 2], data[size - 1]);
+        const BmpArea part = ReadBmpArea(*rows, wanted, readAt);
+        if (part.pixels && (!wanted.contains(part.area) || part.area.size() != QSize(part.pixels->width(), part.pixels->height())))
+            __builtin_trap();
+    }
     const uint32_t key = size >= 3 ? uint32_t(data[size - 1]) | uint32_t(data[size - 2]) << 8 | uint32_t(data[size - 3]) << 16 : 0;
     MaskRuns runs;
     if (ReadMaskRuns(file, key, runs))

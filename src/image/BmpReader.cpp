@@ -32,20 +32,13 @@ struct PaletteEntry {
     uint8_t b, g, r;
 };
 
-struct DibLayout {
-    int width = 0;
-    int height = 0;
-    bool topDown = false;
+struct DibLayout : BmpRows {
     int bitCount = 0;
     uint32_t compression = BI_RGB;
     uint32_t masks[3] = {0, 0, 0};
     std::vector<PaletteEntry> palette;
-    size_t pixelOffset = 0;
-    size_t stride = 0;
 
     bool IsRunLength() const { return compression == BI_RLE4 || compression == BI_RLE8; }
-    // Offset of the stored row that shows picture row y (0 = top).
-    size_t rowOffset(int y) const { return pixelOffset + size_t(topDown ? y : height - 1 - y) * stride; }
 };
 
 // Reads and checks the file and info headers, palette and pixel area bounds.
@@ -325,6 +318,32 @@ Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixe
     return ReadPlainRows(dib, readAt);
 }
 
+std::optional<BmpRows> FindPlainBmpRows(const QByteArray& head, size_t fileSize)
+{
+    const Reader in{reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), fileSize};
+    DibLayout dib;
+    if (!ParseDib(in, dib) || !IsPlain24(dib))
+        return std::nullopt;
+    return BmpRows(dib);
+}
+
+BmpArea ReadBmpArea(const BmpRows& rows, const QRect& wanted, const BmpPixelReader& readAt)
+{
+    const QRect area = wanted.intersected(QRect(0, 0, rows.width, rows.height));
+    if (area.isEmpty())
+        return {};
+    Bitmap24Ptr pixels = NewBitmap24Unfilled(area.width(), area.height());
+    if (!pixels)
+        return {};
+    const size_t rowPart = size_t(area.width()) * 3;
+    for (int y = 0; y < area.height(); ++y) {
+        if (!readAt(rows.rowOffset(area.y() + y) + size_t(area.x()) * 3, pixels->row(y), rowPart))
+            return {};
+        ClearRowPadding(*pixels, y);
+    }
+    return {std::move(pixels), area};
+}
+
 Bitmap24Ptr DecodeBmp(const QByteArray& file)
 {
     const Reader in{reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size())};
@@ -349,21 +368,45 @@ Bitmap24Ptr DecodeBmp(const QByteArray& file)
     return bitmap;
 }
 
+namespace {
+// The head of a file no larger than a picture may be: its headers and any
+// palette. Empty when the file cannot be read.
+QByteArray ReadHead(const FileReader& file)
+{
+    if (!file.isOpen() || file.size() > kMaxBmpFileSize)
+        return {};
+    QByteArray head(qsizetype(std::min<qint64>(file.size(), kBmpHeadBytes)), Qt::Uninitialized);
+    return file.readAt(0, head.data(), size_t(head.size())) ? head : QByteArray();
+}
+
+BmpPixelReader PixelsOf(const FileReader& file)
+{
+    return [&file](size_t offset, uint8_t* to, size_t length) { return file.readAt(qint64(offset), to, length); };
+}
+} // namespace
+
 Bitmap24Ptr LoadBmpFile(const QString& path)
 {
     const FileReader file(path);
-    if (!file.isOpen() || file.size() > kMaxBmpFileSize)
+    const QByteArray head = ReadHead(file);
+    if (head.isEmpty())
         return nullptr;
-    // The head holds the headers and any palette; plain pictures read their
-    // rows from the file into place, the others are read whole.
-    QByteArray head(qsizetype(std::min<qint64>(file.size(), kBmpHeadBytes)), Qt::Uninitialized);
-    if (!file.readAt(0, head.data(), size_t(head.size())))
-        return nullptr;
-    const auto readAt = [&file](size_t offset, uint8_t* to, size_t length) { return file.readAt(qint64(offset), to, length); };
-    if (Bitmap24Ptr plain = DecodeBmpHead(head, size_t(file.size()), readAt))
+    // Plain pictures read their rows from the file into place, the others are read whole.
+    if (Bitmap24Ptr plain = DecodeBmpHead(head, size_t(file.size()), PixelsOf(file)))
         return plain;
     QByteArray whole(qsizetype(file.size()), Qt::Uninitialized);
     return file.readAt(0, whole.data(), size_t(whole.size())) ? DecodeBmp(whole) : nullptr;
+}
+
+BmpAreaFile::BmpAreaFile(const QString& path) : file_(path)
+{
+    if (const QByteArray head = ReadHead(file_); !head.isEmpty())
+        rows_ = FindPlainBmpRows(head, size_t(file_.size()));
+}
+
+BmpArea BmpAreaFile::read(const QRect& wanted) const
+{
+    return rows_ ? ReadBmpArea(*rows_, wanted, PixelsOf(file_)) : BmpArea{};
 }
 
 namespace {

@@ -6,10 +6,13 @@
 // against the file, so a lying or truncated file gives no bitmap instead of a
 // read outside the buffer.
 #include "image/Bitmap24.h"
+#include "util/FileIo.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 Bitmap24Ptr DecodeBmp(const QByteArray& file);
@@ -25,6 +28,45 @@ constexpr qint64 kMaxBmpFileSize = qint64(64) << 20;
 // A plain 24-bit picture from the head of a file of fileSize bytes, its rows
 // read through readAt; null for any other kind of picture or a broken one.
 Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixelReader& readAt);
+
+// Where a picture keeps its rows in its file.
+struct BmpRows {
+    int width = 0;
+    int height = 0;
+    bool topDown = false;
+    size_t pixelOffset = 0;
+    size_t stride = 0;
+
+    // Offset of the stored row that shows picture row y (0 = top).
+    size_t rowOffset(int y) const { return pixelOffset + size_t(topDown ? y : height - 1 - y) * stride; }
+};
+// The rows of a plain 24-bit picture from the head of a file of fileSize
+// bytes, checked to lie inside it; nothing for any other kind of picture or
+// a broken one.
+std::optional<BmpRows> FindPlainBmpRows(const QByteArray& head, size_t fileSize);
+
+// Part of a picture: the pixels of `area` and where they lie.
+struct BmpArea {
+    Bitmap24Ptr pixels;
+    QRect area;
+};
+// The pixels of wanted, clipped to the picture, read through readAt one row
+// part at a time, so the rest of the picture is never read; nothing for an
+// area outside the picture.
+BmpArea ReadBmpArea(const BmpRows& rows, const QRect& wanted, const BmpPixelReader& readAt);
+
+// A plain 24-bit picture file, kept open to read parts of it.
+class BmpAreaFile {
+public:
+    explicit BmpAreaFile(const QString& path);
+    // False when the file is not a readable plain 24-bit picture.
+    bool usable() const { return rows_.has_value(); }
+    BmpArea read(const QRect& wanted) const;
+
+private:
+    FileReader file_;
+    std::optional<BmpRows> rows_;
+};
 
 // One maximal run of non-key pixels on one row, right edge exclusive.
 struct MaskRun {

@@ -243,8 +243,8 @@ void SetDefaultSkinFontName(const QString& name);
 // The picture file decoded as it is (BMP or JPEG by its name); null when it
 // cannot be read. Safe on any thread.
 Bitmap24Ptr DecodeSkinPicture(const QString& path);
-// The screen pictures a page file names, as its page loads them; the scroll
-// arrows every page of a skin folder shares.
+// The screen pictures a page file names that its page decodes whole; the
+// scroll arrows every page of a skin folder shares.
 QStringList SkinPagePictures(const QString& folder, const QString& file);
 QStringList ScrollArrowPictures(const QString& folder);
 // The window region of a mask file (empty region when it cannot be read).

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 TSkinLook::TSkinLook() : alive_(std::make_shared<char>(0)) {}
 
@@ -15,6 +16,7 @@ void TSkinLook::setSource(const QString& path, int maxWidth, int maxHeight, Keep
     keep_ = keep;
     missing_ = path_.isEmpty() || !QFileInfo(path_).isFile();
     whole_.reset();
+    areaFile_.reset();
     tiles_.clear();
     overlays_.clear();
 }
@@ -38,11 +40,13 @@ Bitmap24* TSkinLook::get() const
     for (const Overlay& overlay : overlays_)
         Apply(*whole_, overlay);
     if (keep_ == Keep::UsedAreas)
-        releaseWholeWhenIdle();
+        releaseWhenIdle();
     return whole_.get();
 }
 
-void TSkinLook::releaseWholeWhenIdle() const
+// A draw reads a look in many pieces in one go: the whole picture and the
+// open file are kept for that, not for the life of the page.
+void TSkinLook::releaseWhenIdle() const
 {
     if (releaseScheduled_)
         return;
@@ -52,6 +56,7 @@ void TSkinLook::releaseWholeWhenIdle() const
             return;
         releaseScheduled_ = false;
         whole_.reset();
+        areaFile_.reset();
     });
 }
 
@@ -64,16 +69,40 @@ const Bitmap24* TSkinLook::areaSource(const QRect& area, const QRect& keep, QPoi
             keepArea(keep.united(area));
         return whole;
     }
-    for (const Tile& tile : tiles_) {
-        if (tile.area.contains(area)) {
-            origin = tile.area.topLeft();
-            return tile.pixels.get();
-        }
+    const auto kept = std::find_if(tiles_.begin(), tiles_.end(), [&](const Tile& t) { return t.area.contains(area); });
+    const Tile* tile = kept != tiles_.end() ? &*kept : readTile(keep.united(area));
+    if (tile) {
+        origin = tile->area.topLeft();
+        return tile->pixels.get();
     }
     const Bitmap24* whole = get();
     if (whole)
         keepArea(keep.united(area));
     return whole;
+}
+
+// Only the rows and columns of the area are read: most of a look is never
+// shown. Pictures other than plain BMP files are decoded whole, so their
+// areas come from the whole picture.
+const TSkinLook::Tile* TSkinLook::readTile(const QRect& wanted) const
+{
+    if (missing_)
+        return nullptr;
+    if (!areaFile_) {
+        areaFile_ = std::make_unique<BmpAreaFile>(path_);
+        releaseWhenIdle();
+    }
+    constexpr int kNoLimit = std::numeric_limits<int>::max() / 2;
+    const QRect cropped(0, 0, maxWidth_ > 0 ? maxWidth_ : kNoLimit, maxHeight_ > 0 ? maxHeight_ : kNoLimit);
+    BmpArea read = areaFile_->read(wanted.intersected(cropped));
+    if (!read.pixels)
+        return nullptr;
+    for (const Overlay& overlay : overlays_)
+        if (overlay.area.intersects(read.area))
+            Apply(*read.pixels, overlay, read.area.topLeft());
+    std::erase_if(tiles_, [&](const Tile& t) { return read.area.contains(t.area); });
+    tiles_.push_back({read.area, std::move(read.pixels)});
+    return &tiles_.back();
 }
 
 void TSkinLook::keepArea(const QRect& wanted) const
@@ -121,11 +150,11 @@ bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint so
     return whole_ && Apply(*whole_, overlays_.back());
 }
 
-bool TSkinLook::Apply(Bitmap24& look, const Overlay& overlay)
+bool TSkinLook::Apply(Bitmap24& look, const Overlay& overlay, QPoint origin)
 {
     const Bitmap24Ptr picture = LoadSkinBitmap(overlay.picturePath);
     if (!picture)
         return false;
-    CopyBitmapRect(look, overlay.area, *picture, overlay.source.x(), overlay.source.y());
+    CopyBitmapRect(look, overlay.area.translated(-origin), *picture, overlay.source.x(), overlay.source.y());
     return true;
 }

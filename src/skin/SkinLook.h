@@ -1,10 +1,11 @@
 #pragma once
 // A page look: one of the page's full-size pictures (Normal, Over, Down,
-// Disable, Hide, ColorMask). A look other than Normal and ColorMask is read
-// from its file only when an element first shows it, and keeps only the
-// element areas it was drawn for: the whole picture of the main page alone is
+// Disable, Hide, ColorMask). A look other than Normal and ColorMask reads
+// from its file only the element areas it is drawn for, when an element first
+// shows it, and keeps only those: the whole picture of the main page alone is
 // megabytes, and most of it is never shown in that look.
 #include "image/Bitmap24.h"
+#include "image/BmpReader.h"
 
 #include <QPoint>
 #include <QRect>
@@ -20,7 +21,7 @@ class TSkinLook {
 public:
     enum class Keep {
         Whole,     // decoded once and kept whole
-        UsedAreas, // the whole picture only while drawing; afterwards the areas drawn from
+        UsedAreas, // the areas drawn from (the whole picture, while drawing, where an area cannot be read alone)
     };
 
     TSkinLook();
@@ -71,9 +72,11 @@ private:
         QRect area;
         Bitmap24Ptr pixels;
     };
-    static bool Apply(Bitmap24& look, const Overlay& overlay);
+    // Lays the overlay on pixels whose (0, 0) is origin on the page.
+    static bool Apply(Bitmap24& pixels, const Overlay& overlay, QPoint origin = {});
+    const Tile* readTile(const QRect& wanted) const;
     void keepArea(const QRect& area) const;
-    void releaseWholeWhenIdle() const;
+    void releaseWhenIdle() const;
 
     QString path_;
     uint64_t version_ = 0;
@@ -81,6 +84,7 @@ private:
     Keep keep_ = Keep::Whole;
     mutable bool missing_ = false; // the file did not load
     mutable Bitmap24Ptr whole_;
+    mutable std::unique_ptr<BmpAreaFile> areaFile_; // open while a draw reads areas
     mutable std::vector<Tile> tiles_;
     mutable bool releaseScheduled_ = false;
     std::vector<Overlay> overlays_;

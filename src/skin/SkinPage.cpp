@@ -98,7 +98,8 @@ QString PagePicturePath(const IniFile& ini, const QString& iniPath, const char* 
     return name.isEmpty() ? QString() : QFileInfo(iniPath).path() + u'/' + name;
 }
 
-const char* const kScreenPictureKeys[] = {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"};
+// The looks a page decodes whole; the others read only their elements' areas.
+const char* const kWholePictureKeys[] = {"Normal", "ColorMask"};
 
 // The scroll-arrow pictures are the same for every page of a skin folder:
 // decoded once and shared while any page uses them (a changed file is read again).
@@ -126,7 +127,7 @@ QStringList SkinPagePictures(const QString& folder, const QString& file)
     const QString iniPath = NativePath(folder + file);
     const IniFile ini(iniPath);
     QStringList pictures;
-    for (const char* key : kScreenPictureKeys)
+    for (const char* key : kWholePictureKeys)
         if (const QString path = PagePicturePath(ini, iniPath, key); !path.isEmpty())
             pictures.append(NativePath(path));
     return pictures;

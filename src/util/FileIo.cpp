@@ -34,11 +34,12 @@ Fd OpenRegularForReading(const QString& path, qint64& size)
     return fd;
 }
 
-bool ReadAll(int fd, char* out, size_t length)
+// From the file position, or from offset when it is given.
+bool ReadAll(int fd, char* out, size_t length, std::optional<off_t> offset = std::nullopt)
 {
     size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::read(fd, out + done, length - done);
+        const ssize_t n = offset ? ::pread(fd, out + done, length - done, *offset + off_t(done)) : ::read(fd, out + done, length - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -163,7 +164,7 @@ FileReader::FileReader(const QString& path) : fd_(OpenRegularForReading(path, si
 
 bool FileReader::readAt(qint64 offset, void* data, size_t length) const
 {
-    return ::lseek(fd_.get(), off_t(offset), SEEK_SET) == off_t(offset) && ReadAll(fd_.get(), static_cast<char*>(data), length);
+    return offset >= 0 && ReadAll(fd_.get(), static_cast<char*>(data), length, off_t(offset));
 }
 
 bool ReadFileExact(const QString& path, void* data, size_t length)

@@ -184,6 +184,65 @@ TEST(BmpReader, LargePlainPictureFromAFileMatchesTheOneFromMemory)
     }
 }
 
+TEST(BmpReader, AreasOfAPlainPictureFileMatchTheWholePicture)
+{
+    QTemporaryDir dir;
+    for (bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
+        BmpLayout s;
+        s.width = 61; // rows of 183 bytes and one of padding
+        s.height = 43;
+        s.bpp = 24;
+        s.topDown = topDown;
+        s.pixel = [](int x, int y) { return uint32_t(x * 7 + y * 13) << 8 | uint32_t(y * 5 + x); };
+        const QByteArray bytes = MakeBmp(s);
+        const QString path = dir.filePath(QStringLiteral("look.bmp"));
+        ASSERT_TRUE(WriteFile(path, bytes));
+        const Bitmap24Ptr whole = DecodeBmp(bytes);
+        const BmpAreaFile file(path);
+        ASSERT_TRUE(whole && file.usable());
+        const struct {
+            QRect wanted, read;
+        } cases[] = {
+            {QRect(10, 5, 20, 7), QRect(10, 5, 20, 7)},
+            {QRect(0, 0, 61, 43), QRect(0, 0, 61, 43)},
+            {QRect(60, 42, 1, 1), QRect(60, 42, 1, 1)},
+            {QRect(-5, 40, 12, 10), QRect(0, 40, 7, 3)}, // clipped to the picture
+            {QRect(70, 10, 5, 5), QRect()},              // outside: nothing
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.wanted.x() << "," << c.wanted.y() << " " << c.wanted.width() << "x" << c.wanted.height());
+            const BmpArea part = file.read(c.wanted);
+            ASSERT_EQ(part.area, c.read);
+            if (c.read.isEmpty()) {
+                EXPECT_FALSE(part.pixels);
+                continue;
+            }
+            ASSERT_TRUE(part.pixels);
+            ASSERT_EQ(QSize(part.pixels->width(), part.pixels->height()), c.read.size());
+            for (int y = 0; y < c.read.height(); ++y) {
+                ASSERT_EQ(0, std::memcmp(part.pixels->row(y), whole->pixel(c.read.x(), c.read.y() + y), size_t(c.read.width()) * 3)) << "row " << y;
+                for (int padding = c.read.width() * 3; padding < part.pixels->stride(); ++padding)
+                    EXPECT_EQ(part.pixels->row(y)[padding], 0) << "padding of row " << y;
+            }
+        }
+    }
+    // Other kinds of picture, and files cut short, are read whole instead.
+    BmpLayout palette;
+    palette.width = 8;
+    palette.height = 4;
+    palette.bpp = 8;
+    palette.palette = {0x000000, 0xFF0000};
+    palette.pixel = [](int x, int) { return uint32_t(x & 1); };
+    const QByteArray plain = MakeBmp24(30, 20, [](int x, int y) { return uint32_t(x + y); });
+    for (const QByteArray& bytes : {MakeBmp(palette), plain.left(plain.size() - 100), QByteArray("not a picture")}) {
+        const QString path = dir.filePath(QStringLiteral("other.bmp"));
+        ASSERT_TRUE(WriteFile(path, bytes));
+        EXPECT_FALSE(BmpAreaFile(path).usable());
+    }
+    EXPECT_FALSE(BmpAreaFile(dir.filePath(QStringLiteral("missing.bmp"))).usable());
+}
+
 TEST(BmpReader, PaletteCountThatLiesIsRefused)
 {
     BmpLayout s;

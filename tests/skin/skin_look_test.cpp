@@ -103,6 +103,43 @@ TEST(SkinLook, PicturesLaidOverShowWhenReadAndReplaceWhatWasKept)
     EXPECT_EQ(row.colourAt(12, 9), 0u);
 }
 
+TEST(SkinLook, APlainPictureIsReadOnlyWhereDrawnOtherPicturesWhole)
+{
+    SkinFolder dir;
+    dir.write("plain.bmp", MakeBmp24(40, 30, Gradient));
+    // The same picture in another form: a palette of the gradient's colours.
+    BmpLayout indexed;
+    indexed.width = 40;
+    indexed.height = 30;
+    indexed.bpp = 8;
+    for (int i = 0; i < 256; ++i)
+        indexed.palette.push_back(uint32_t(i) << 16);
+    indexed.pixel = [](int x, int y) { return uint32_t(x + y * 5) & 0xFF; };
+    dir.write("indexed.bmp", MakeBmp(indexed));
+    const struct {
+        const char* file;
+        bool readWhole;
+        std::function<uint32_t(int, int)> colour;
+    } cases[] = {
+        {"plain.bmp", false, Gradient},
+        {"indexed.bmp", true, [](int x, int y) { return MakeColour((x + y * 5) & 0xFF, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TSkinLook look;
+        look.setSource(dir.path(c.file), 36, 0, TSkinLook::Keep::UsedAreas);
+        const QRect element(30, 20, 10, 6); // partly past the crop at 36
+        Bitmap24 shown(40, 30);
+        ASSERT_TRUE(look.copyArea(shown, element, element));
+        EXPECT_EQ(look.holdsWholePicture(), c.readWhole);
+        for (int y = element.top(); y <= element.bottom(); ++y)
+            for (int x = element.left(); x <= element.right(); ++x)
+                ASSERT_EQ(shown.colourAt(x, y), x < 36 ? c.colour(x, y) : 0u) << x << "," << y;
+        QApplication::processEvents();
+        EXPECT_FALSE(look.holdsWholePicture());
+    }
+}
+
 TEST(SkinLook, ALookWithoutAPictureDrawsNothing)
 {
     SkinFolder dir;
