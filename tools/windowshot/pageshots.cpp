@@ -145,6 +145,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // A caret that does not blink is the same in every shot of a focused edit.
+    QApplication::setCursorFlashTime(0);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: pageshots <out folder> <config folder>\n");
