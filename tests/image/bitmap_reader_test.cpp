@@ -54,6 +54,19 @@ Bitmap24Ptr LoadThroughFile(const QByteArray& bytes)
     return WriteFile(path, bytes) ? LoadBmpFile(path) : nullptr;
 }
 
+// A plain 24-bit picture whose pixels all differ, so a row or column read
+// from the wrong place shows.
+BmpLayout PlainPattern(int width, int height, bool topDown)
+{
+    BmpLayout s;
+    s.width = width;
+    s.height = height;
+    s.bpp = 24;
+    s.topDown = topDown;
+    s.pixel = [](int x, int y) { return uint32_t(x * 7 + y * 13) << 8 | uint32_t((y * 5 + x) & 0xFF); };
+    return s;
+}
+
 const Decoder kDecoders[] = {{"in memory", [](const QByteArray& b) { return DecodeBmp(b); }},
                              {"from a file", LoadThroughFile}};
 
@@ -161,12 +174,7 @@ TEST(BmpReader, LargePlainPictureFromAFileMatchesTheOneFromMemory)
 {
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        BmpLayout s;
-        s.width = 301; // rows of 903 bytes and one of padding
-        s.height = 97;
-        s.bpp = 24;
-        s.topDown = topDown;
-        s.pixel = [](int x, int y) { return uint32_t(x * 7 + y * 13) << 8 | uint32_t(y & 0xFF); };
+        const BmpLayout s = PlainPattern(301, 97, topDown); // rows of 903 bytes and one of padding
         const QByteArray bytes = MakeBmp(s);
         ASSERT_GT(bytes.size(), 20 * kBmpHeadBytes);
         const Bitmap24Ptr fromFile = LoadThroughFile(bytes);
@@ -189,12 +197,7 @@ TEST(BmpReader, AreasOfAPlainPictureFileMatchTheWholePicture)
     QTemporaryDir dir;
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown ? "top-down" : "bottom-up");
-        BmpLayout s;
-        s.width = 61; // rows of 183 bytes and one of padding
-        s.height = 43;
-        s.bpp = 24;
-        s.topDown = topDown;
-        s.pixel = [](int x, int y) { return uint32_t(x * 7 + y * 13) << 8 | uint32_t(y * 5 + x); };
+        const BmpLayout s = PlainPattern(61, 43, topDown); // rows of 183 bytes and one of padding
         const QByteArray bytes = MakeBmp(s);
         const QString path = dir.filePath(QStringLiteral("look.bmp"));
         ASSERT_TRUE(WriteFile(path, bytes));
