@@ -10,6 +10,7 @@
 #include "pages/KeyboardPages.h"
 #include "platform/LayoutKeyNames.h"
 #include "skin/MainSkinLayout.h"
+#include "skin/SkinDeferredDraws.h"
 #include "skin/SkinPicturePreload.h"
 #include "update/FormUpdate.h"
 #include "texts/DesktopTexts.h"
@@ -51,11 +52,14 @@ int main(int argc, char** argv)
     // The first screen's pictures are decoded on a second thread meanwhile.
     InitProgramFolders();
     TSkinPicturePreload preload(skinDir, QStringList{TMainSkinLayout::SkinFile()} + TKeyboardPages::SkinFiles());
+    // Nothing is seen before the start step ends or a window is shown.
+    BeginDeferredDraws();
     try {
         // The main window makes the other windows, in their fixed order.
         TForm1 form(options);
         LinkUpdateWindow(form, *FormUpdate());
         form.PostCreateStart();
+        EndDeferredDraws();
         preload.finish();
         return app.exec();
     } catch (const std::exception& error) {

@@ -102,7 +102,7 @@ bool IsPlainTint(const TSkinButton* button)
 
 void DrawButtonImpl(TSkin* page, TSkinButton* button, bool forceHidden)
 {
-    if (!page || !button || !page->workBitmap || button->kind == KIND_PICTURE)
+    if (!page || !button || !page->workBitmap || button->kind == KIND_PICTURE || DeferDraw(page, button, forceHidden))
         return;
     if (!button->visible && !button->alwaysDraw && !forceHidden && button->kind != KIND_TINT)
         return;

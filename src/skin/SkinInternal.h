@@ -8,6 +8,11 @@ class QPainter;
 void ApplyCaption(TSkin* page, TSkinButton* button, const QString& text, bool forceRedraw);
 // Draws an element with its hidden look even when alwaysDraw is clear.
 void DrawHiddenButton(TSkin* page, TSkinButton* button);
+// Pages made while draws are deferred (SkinDeferredDraws.h): a draw of such
+// a page is only noted (true), until the deferral ends.
+void NoteNewPage(TSkin* page);
+void ForgetPage(const TSkin* page);
+bool DeferDraw(TSkin* page, TSkinButton* button, bool hidden);
 // Sets on; for a grouped toggle the others of the group that are on go off.
 // Redraws what changed, without flushing.
 void SwitchButtonOn(TSkin* page, TSkinButton* button, bool on);

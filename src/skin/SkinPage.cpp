@@ -202,6 +202,7 @@ TSkin::TSkin()
 
 TSkin::~TSkin()
 {
+    ForgetPage(this);
     leaveTimer.stop();
     if (image) {
         image->releasePicture(); // the work bitmap goes with the page
@@ -226,6 +227,7 @@ TSkinPtr CreateSkin(const QString& folder, const QString& file, QWidget* form, T
                     int left, int top, int maxWidth, int maxHeight)
 {
     auto page = std::make_unique<TSkin>();
+    NoteNewPage(page.get());
     page->form = form;
     page->onClick = std::move(onClick);
 
