@@ -286,7 +286,7 @@ void ClearRowPadding(Bitmap24& bitmap, int y)
 // padded to four bytes): they are read into it in one piece, then put top
 // down. Skin pages are such pictures, and a page-sized picture read this way
 // needs no second page-sized buffer.
-Bitmap24Ptr ReadPlainRows(const DibLayout& dib, const BmpPixelReader& readAt)
+Bitmap24Ptr ReadPlainRows(const BmpRows& dib, const BmpPixelReader& readAt)
 {
     Bitmap24Ptr bitmap = NewBitmap24Unfilled(dib.width, dib.height);
     if (!bitmap || size_t(bitmap->stride()) != dib.stride || !readAt(dib.pixelOffset, bitmap->bits(), bitmap->byteCount()))
@@ -309,15 +309,6 @@ bool IsPlain24(const DibLayout& dib) { return dib.bitCount == 24 && dib.compress
 
 } // namespace
 
-Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixelReader& readAt)
-{
-    const Reader in{reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), fileSize};
-    DibLayout dib;
-    if (!ParseDib(in, dib) || !IsPlain24(dib))
-        return nullptr;
-    return ReadPlainRows(dib, readAt);
-}
-
 std::optional<BmpRows> FindPlainBmpRows(const QByteArray& head, size_t fileSize)
 {
     const Reader in{reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), fileSize};
@@ -325,6 +316,12 @@ std::optional<BmpRows> FindPlainBmpRows(const QByteArray& head, size_t fileSize)
     if (!ParseDib(in, dib) || !IsPlain24(dib))
         return std::nullopt;
     return BmpRows(dib);
+}
+
+Bitmap24Ptr DecodeBmpHead(const QByteArray& head, size_t fileSize, const BmpPixelReader& readAt)
+{
+    const std::optional<BmpRows> rows = FindPlainBmpRows(head, fileSize);
+    return rows ? ReadPlainRows(*rows, readAt) : nullptr;
 }
 
 BmpArea ReadBmpArea(const BmpRows& rows, const QRect& wanted, const BmpPixelReader& readAt)

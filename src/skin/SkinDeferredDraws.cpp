@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -26,9 +25,9 @@ public:
     }
 };
 
+EndBeforeShowing showWatch; // watching while deferring
 bool deferring = false;
 std::vector<DeferredPage> deferred;
-std::unique_ptr<EndBeforeShowing> showWatch;
 
 DeferredPage* Find(const TSkin* page)
 {
@@ -45,21 +44,17 @@ bool StillOnPage(const TSkin* page, const TSkinButton* button)
 
 void BeginDeferredDraws()
 {
+    if (!deferring && qApp)
+        qApp->installEventFilter(&showWatch);
     deferring = true;
-    if (!showWatch && qApp) {
-        showWatch = std::make_unique<EndBeforeShowing>();
-        qApp->installEventFilter(showWatch.get());
-    }
 }
 
 void EndDeferredDraws()
 {
+    if (deferring && qApp)
+        qApp->removeEventFilter(&showWatch);
     deferring = false;
-    if (showWatch) {
-        qApp->removeEventFilter(showWatch.get());
-        showWatch.reset();
-    }
-    // Taken first: drawing may make or destroy pages.
+    // Taken out first: the draws below must not find their pages deferred.
     const std::vector<DeferredPage> pages = std::move(deferred);
     deferred.clear();
     for (const DeferredPage& d : pages) {

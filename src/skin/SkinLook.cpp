@@ -150,11 +150,11 @@ bool TSkinLook::overlay(const QRect& area, const QString& picturePath, QPoint so
     return whole_ && Apply(*whole_, overlays_.back());
 }
 
-bool TSkinLook::Apply(Bitmap24& look, const Overlay& overlay, QPoint origin)
+bool TSkinLook::Apply(Bitmap24& pixels, const Overlay& overlay, QPoint origin)
 {
     const Bitmap24Ptr picture = LoadSkinBitmap(overlay.picturePath);
     if (!picture)
         return false;
-    CopyBitmapRect(look, overlay.area.translated(-origin), *picture, overlay.source.x(), overlay.source.y());
+    CopyBitmapRect(pixels, overlay.area.translated(-origin), *picture, overlay.source.x(), overlay.source.y());
     return true;
 }
